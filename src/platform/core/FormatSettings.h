@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QTime>
+
+namespace karve {
+
+// Process-wide conversion settings. The short date format is fixed by the
+// module at start ("dd/mm/yyyy"); the separators are the workstation's and
+// tests may pin them.
+class FormatSettings {
+public:
+    static QChar decimalSeparator();
+    static QChar thousandSeparator();
+    static void setDecimalSeparator(QChar c);
+    static void setThousandSeparator(QChar c);
+    static void resetToSystem();
+
+    // Delphi-style pattern ("dd/mm/yyyy"); mm means month here, nn minutes.
+    static QString shortDateFormat();
+    static void setShortDateFormat(const QString& pattern);
+
+    static QString formatShortDate(double dateTime);
+    // Date followed by a blank and the long time when the time is not midnight.
+    static QString formatDateTime(double dateTime);
+    static QString formatLongTime(const QTime& time);
+    // General format, up to 15 significant digits, workstation separator.
+    static QString floatToStr(double value);
+    // Delphi-style pattern (d, dd, m, mm, yy, yyyy, h, hh, n, nn, s, ss) applied to a date-time.
+    static QString formatDateTimePattern(const QString& pattern, double dateTime);
+    // Parses a number written with the workstation's or a dot separator; throws EConvertError.
+    static double strToFloat(const QString& text);
+    static bool tryStrToFloat(const QString& text, double* out);
+    // Whole decimal integer with optional sign and surrounding blanks; throws EConvertError
+    // with the message "'<text>' is not a valid integer value".
+    static qint64 strToInt(const QString& text);
+    static bool tryStrToInt(const QString& text, qint64* out);
+};
+
+} // namespace karve

@@ -1,0 +1,94 @@
+#include "DateTimeValue.h"
+#include "Exception.h"
+#include "FormatSettings.h"
+
+#include <QTest>
+
+using namespace karve;
+
+class TstFormatSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        FormatSettings::resetToSystem();
+        FormatSettings::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    }
+
+    void dateValues_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<double>("value");
+        QTest::newRow("epoch") << QDate(1899, 12, 30) << 0.0;
+        QTest::newRow("day one") << QDate(1899, 12, 31) << 1.0;
+        QTest::newRow("y2k") << QDate(2000, 1, 1) << 36526.0;
+        QTest::newRow("before epoch") << QDate(1899, 12, 29) << -1.0;
+    }
+    void dateValues() {
+        QFETCH(QDate, date);
+        QFETCH(double, value);
+        QCOMPARE(DateTimeValue::fromDate(date), value);
+        QCOMPARE(DateTimeValue::toDate(value), date);
+    }
+
+    void dateTimeText_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("midnight gives the bare date") << 36526.0 << "01/01/2000";
+        QTest::newRow("three hours") << 36526.125 << "01/01/2000 03:00:00";
+        QTest::newRow("noon") << 36526.5 << "01/01/2000 12:00:00";
+    }
+    void dateTimeText() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(FormatSettings::formatDateTime(value), text);
+    }
+
+    void pattern() {
+        const double v = DateTimeValue::fromDateTime(QDateTime(QDate(2026, 3, 7), QTime(9, 5)));
+        QCOMPARE(FormatSettings::formatDateTimePattern(QStringLiteral("dd/mm/yyyy hh:nn"), v),
+                 QStringLiteral("07/03/2026 09:05"));
+    }
+
+    void floatText_data() {
+        QTest::addColumn<QChar>("sep");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("integer") << QChar('.') << 7.0 << "7";
+        QTest::newRow("comma") << QChar(',') << 3.5 << "3,5";
+        QTest::newRow("15 digits") << QChar('.') << 0.1 + 0.2 << "0.3";
+        QTest::newRow("negative") << QChar(',') << -1234.25 << "-1234,25";
+    }
+    void floatText() {
+        QFETCH(QChar, sep);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        FormatSettings::setDecimalSeparator(sep);
+        QCOMPARE(FormatSettings::floatToStr(value), text);
+        QCOMPARE(FormatSettings::strToFloat(text), value);
+    }
+
+    void integers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("plain") << "12" << true << qint64(12);
+        QTest::newRow("blanks around") << " 7 " << true << qint64(7);
+        QTest::newRow("signed") << "-3" << true << qint64(-3);
+        QTest::newRow("blank only") << "   " << false << qint64(0);
+        QTest::newRow("decimal") << "1.5" << false << qint64(0);
+        QTest::newRow("letters") << "12a" << false << qint64(0);
+    }
+    void integers() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        qint64 v = 0;
+        QCOMPARE(FormatSettings::tryStrToInt(text, &v), ok);
+        if (ok)
+            QCOMPARE(v, value);
+        else
+            QVERIFY_THROWS_EXCEPTION(EConvertError, FormatSettings::strToInt(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFormatSettings)
+#include "tst_formatsettings.moc"
