@@ -130,7 +130,8 @@ bool FormatSettings::tryStrToFloat(const QString& text, double* out) {
         return false;
     const QChar sep = decimalSeparator();
     if (sep != QLatin1Char('.')) {
-        if (t.contains(QLatin1Char('.')) && t.contains(sep))
+        // Only the workstation's separator is a decimal point.
+        if (t.contains(QLatin1Char('.')))
             return false;
         t.replace(sep, QLatin1Char('.'));
     }

@@ -1,0 +1,41 @@
+#include "StandInEngineBinding.h"
+
+#include "Connection.h"
+#include "HostRoutines.h"
+#include "Session.h"
+#include "StandInDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace karve::host {
+
+void StandInEngineBinding::install() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    db::Session::addSqliteExtension([](sqlite3* raw, const db::Connection& connection) {
+        standin::HostRoutines::install(raw, connection.userName());
+    });
+}
+
+quintptr StandInEngineBinding::openConnection(const QString& folder, const QString& userName) {
+    install();
+    db::ParamList params;
+    params.setValue(QStringLiteral("PATH"), folder);
+    params.setValue(QStringLiteral("USER NAME"), userName);
+    return db::Session::defaultSession().openConnection(QStringLiteral("SQLITE"), params)->handle();
+}
+
+bool StandInEngineBinding::ensureDemoDatabase(const QString& folder) {
+    QDir dir(folder);
+    if (dir.exists() && !dir.entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty())
+        return false;
+    standin::StandInDatabase::CreateOptions options;
+    options.content = standin::StandInDatabase::Content::Demo;
+    standin::StandInDatabase::create(folder, options);
+    return true;
+}
+
+} // namespace karve::host

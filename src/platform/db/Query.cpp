@@ -1,0 +1,368 @@
+#include "Query.h"
+
+#include "Connection.h"
+#include "Database.h"
+#include "Exception.h"
+#include "OracleDialectAdapter.h"
+#include "Session.h"
+#include "SqlParameterParser.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <sqlite3.h>
+
+namespace karve::db {
+
+namespace {
+QString errorText(const QSqlError& e) {
+    const QString db = e.databaseText();
+    return db.isEmpty() ? e.text() : db;
+}
+
+qint64 localKey(int row, int column) { return (static_cast<qint64>(row) << 16) | column; }
+
+FieldType typeFromDeclared(const QByteArray& declared, FieldType fallback) {
+    const QByteArray d = declared.toUpper();
+    if (d.contains("DATETIME") || d.contains("TIMESTAMP"))
+        return FieldType::DateTime;
+    if (d.contains("DATE"))
+        return FieldType::Date;
+    if (d.contains("NUMBER") || d.contains("NUMERIC") || d.contains("DECIMAL") || d.contains("REAL") ||
+        d.contains("FLOA") || d.contains("DOUB"))
+        return FieldType::Float;
+    if (d.contains("INT"))
+        return FieldType::Integer;
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB"))
+        return FieldType::String;
+    if (d.contains("BLOB"))
+        return FieldType::Blob;
+    return fallback;
+}
+
+FieldType typeFromMeta(int typeId) {
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return FieldType::Integer;
+    case QMetaType::Double:
+        return FieldType::Float;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    default:
+        return FieldType::String;
+    }
+}
+} // namespace
+
+Query::Query(QObject* parent, Session* session)
+    : QObject(parent), m_session(session ? session : &Session::defaultSession()) {}
+
+Query::~Query() {
+    try {
+        close();
+    } catch (...) {
+        // Destruction must not throw.
+    }
+}
+
+void Query::setSql(const QStringList& lines) {
+    close();
+    m_sql = lines;
+    rebuildParams();
+}
+
+void Query::setSqlText(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    setSql(t.split(QLatin1Char('\n')));
+}
+
+void Query::addSql(const QString& line) {
+    close();
+    m_sql.append(line);
+    rebuildParams();
+}
+
+void Query::rebuildParams() {
+    const QStringList names = SqlParameterParser::toPositional(sqlText()).names;
+    std::vector<Param> rebuilt;
+    for (const QString& name : names) {
+        bool seen = false;
+        for (const Param& p : rebuilt)
+            if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+                seen = true;
+        if (seen)
+            continue;
+        Param next(name);
+        for (const Param& old : m_params)
+            if (old.name().compare(name, Qt::CaseInsensitive) == 0)
+                next = old;
+        rebuilt.push_back(next);
+    }
+    m_params = std::move(rebuilt);
+}
+
+Param* Query::findParam(const QString& name) {
+    for (Param& p : m_params)
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+Param& Query::paramByName(const QString& name) {
+    if (Param* p = findParam(name))
+        return *p;
+    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+Database* Query::resolveDatabase() const {
+    Database* d = m_session->findDatabase(m_alias);
+    if (!d)
+        throw EDatabaseError(QStringLiteral("Unknown database: %1").arg(m_alias));
+    return d;
+}
+
+void Query::bindAndExec(QSqlQuery& q, const QString& statement) {
+    const PositionalSql positional = SqlParameterParser::toPositional(statement);
+    if (!q.prepare(positional.sql))
+        throw EDatabaseError(errorText(q.lastError()));
+    for (int i = 0; i < positional.names.size(); ++i) {
+        Param* p = findParam(positional.names.at(i));
+        if (!p)
+            throw EDatabaseError(
+                QStringLiteral("Parameter '%1' not found").arg(positional.names.at(i)));
+        if (!p->isBound())
+            throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(p->name()));
+        q.bindValue(i, p->bindValue());
+    }
+    if (!q.exec())
+        throw EDatabaseError(errorText(q.lastError()));
+}
+
+void Query::run(bool wantRows) {
+    Database* database = resolveDatabase();
+    Connection* connection = database->requireConnection();
+    const QString text = sqlText();
+    const QStringList statements =
+        connection->speaksOracle() ? QStringList{text} : OracleDialectAdapter::adapt(text);
+    if (statements.isEmpty())
+        throw EDatabaseError(QStringLiteral("No SQL statement"));
+    QSqlDatabase db = connection->database();
+    for (int i = 0; i < statements.size(); ++i) {
+        auto q = std::make_unique<QSqlQuery>(db);
+        q->setForwardOnly(!wantRows);
+        bindAndExec(*q, statements.at(i));
+        if (i == statements.size() - 1 && wantRows) {
+            if (!q->isSelect())
+                throw EDatabaseError(QStringLiteral("Error creating cursor handle"));
+            m_query = std::move(q);
+        }
+    }
+    m_database = database;
+}
+
+void Query::buildFields() {
+    m_fields.clear();
+    const QSqlRecord rec = m_query->record();
+    sqlite3_stmt* stmt = nullptr;
+    const QVariant h = m_query->result()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+        stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    for (int i = 0; i < rec.count(); ++i) {
+        FieldType type = typeFromMeta(rec.field(i).metaType().id());
+        if (stmt) {
+            const char* declared = sqlite3_column_decltype(stmt, i);
+            if (declared)
+                type = typeFromDeclared(QByteArray(declared), type);
+        }
+        m_fields.push_back(std::make_unique<Field>(this, i, rec.fieldName(i), type));
+    }
+}
+
+void Query::open() {
+    if (m_active)
+        return;
+    run(true);
+    m_active = true;
+    m_fetched = 0;
+    m_allFetched = false;
+    m_local.clear();
+    buildFields();
+    m_database->attachDataset(this);
+    m_row = 0;
+    m_empty = !seekRow(0);
+    m_eof = m_empty;
+    m_bof = true;
+    if (m_empty)
+        m_row = -1;
+    Q_EMIT opened();
+    if (afterOpen)
+        afterOpen(this);
+}
+
+void Query::execSql() {
+    close();
+    run(false);
+}
+
+void Query::close() {
+    if (!m_active)
+        return;
+    m_active = false;
+    m_query.reset();
+    m_fields.clear();
+    m_local.clear();
+    m_eof = m_bof = true;
+    m_empty = true;
+    m_row = -1;
+    m_fetched = 0;
+    m_allFetched = false;
+    if (m_database)
+        m_database->detachDataset(this);
+    m_database.clear();
+    Q_EMIT closed();
+    if (afterClose)
+        afterClose(this);
+}
+
+bool Query::seekRow(int row) {
+    if (!m_query || row < 0)
+        return false;
+    if (m_query->at() == row)
+        return true;
+    if (m_allFetched && row >= m_fetched)
+        return false;
+    const bool ok = m_query->seek(row);
+    if (ok) {
+        if (row + 1 > m_fetched)
+            m_fetched = row + 1;
+        return true;
+    }
+    if (m_query->lastError().isValid())
+        throw EDatabaseError(errorText(m_query->lastError()));
+    if (row >= m_fetched)
+        m_allFetched = true;
+    return false;
+}
+
+bool Query::isEmpty() const { return !m_active || m_empty; }
+
+void Query::first() {
+    if (!m_active)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    m_bof = true;
+    m_eof = m_empty;
+    m_row = m_empty ? -1 : 0;
+    Q_EMIT rowChanged(m_row);
+}
+
+void Query::next() {
+    if (!m_active)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (m_eof)
+        return;
+    if (seekRow(m_row + 1)) {
+        ++m_row;
+        m_bof = false;
+        Q_EMIT rowChanged(m_row);
+    } else {
+        m_eof = true;
+    }
+}
+
+void Query::prior() {
+    if (!m_active)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (m_row > 0) {
+        --m_row;
+        m_eof = false;
+        Q_EMIT rowChanged(m_row);
+    } else {
+        m_bof = true;
+    }
+}
+
+void Query::last() {
+    if (!m_active)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    const int count = recordCount();
+    m_row = count - 1;
+    m_eof = true;
+    m_bof = count <= 1;
+    Q_EMIT rowChanged(m_row);
+}
+
+int Query::recordCount() {
+    if (!m_active)
+        return 0;
+    while (!m_allFetched) {
+        // Step in pages so a failing row raises its error here.
+        if (!seekRow(m_fetched))
+            break;
+    }
+    return m_fetched;
+}
+
+void Query::gotoBookmark(Bookmark bookmark) {
+    if (!bookmarkValid(bookmark))
+        throw EDatabaseError(QStringLiteral("Record not found"));
+    m_row = bookmark;
+    m_eof = false;
+    m_bof = false;
+    Q_EMIT rowChanged(m_row);
+}
+
+bool Query::bookmarkValid(Bookmark bookmark) { return m_active && bookmark >= 0 && fetchTo(bookmark); }
+
+Field* Query::findField(const QString& name) const {
+    for (const auto& f : m_fields)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field* Query::fieldByName(const QString& name) const {
+    if (Field* f = findField(name))
+        return f;
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+bool Query::fetchTo(int row) { return seekRow(row); }
+
+QVariant Query::valueAt(int row, int column) {
+    auto it = m_local.constFind(localKey(row, column));
+    if (it != m_local.constEnd())
+        return it.value();
+    if (column < 0 || column >= fieldCount() || !seekRow(row))
+        return QVariant();
+    return m_query->value(column);
+}
+
+QVariant Query::currentValue(int column) {
+    if (!m_active || m_row < 0)
+        return QVariant();
+    return valueAt(m_row, column);
+}
+
+void Query::setLocalValue(int column, const QVariant& value) {
+    if (!m_active || m_row < 0)
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    setLocalValueAt(m_row, column, value);
+}
+
+void Query::setLocalValueAt(int row, int column, const QVariant& value) {
+    m_local.insert(localKey(row, column), value);
+    Q_EMIT localValueChanged(row, column);
+}
+
+} // namespace karve::db

@@ -1,0 +1,158 @@
+#include "Session.h"
+
+#include "Connection.h"
+#include "Database.h"
+#include "Exception.h"
+#include "SqliteOracleFunctions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace karve::db {
+
+namespace {
+std::vector<Session::SqliteExtension>& extensions() {
+    static std::vector<Session::SqliteExtension> list;
+    return list;
+}
+
+QString quoteLiteral(const QString& s) {
+    QString q = s;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+QString quoteIdentifier(const QString& s) {
+    QString q = s;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+void execOrThrow(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                                    : q.lastError().databaseText());
+}
+} // namespace
+
+Session::Session(QString name) : m_name(std::move(name)) {}
+
+Session::~Session() = default;
+
+Session& Session::defaultSession() {
+    static Session session(QStringLiteral("Default"));
+    return session;
+}
+
+void Session::addSqliteExtension(SqliteExtension extension) {
+    extensions().push_back(std::move(extension));
+}
+
+Connection* Session::openConnection(const QString& driverName, const ParamList& params) {
+    const QString driver = driverName.toUpper();
+    const QString path = params.value(QStringLiteral("PATH"));
+    const bool embedded =
+        driver == QLatin1String("SQLITE") || (driver == QLatin1String("ORACLE") && !path.isEmpty());
+    const quintptr handle = m_nextHandle++;
+    const QString qtName = QStringLiteral("karve:%1:%2").arg(m_name).arg(handle);
+
+    if (!embedded) {
+        if (driver != QLatin1String("ORACLE"))
+            throw EDatabaseError(QStringLiteral("Unknown database driver: %1").arg(driverName));
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
+            throw EDatabaseError(QStringLiteral("The ORACLE driver is not installed"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QOCI"), qtName);
+            db.setDatabaseName(params.value(QStringLiteral("SERVER NAME")));
+            db.setUserName(params.value(QStringLiteral("USER NAME")));
+            db.setPassword(params.value(QStringLiteral("PASSWORD")));
+            if (!db.open()) {
+                const QString message = db.lastError().text();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(qtName);
+                throw EDatabaseError(message);
+            }
+        }
+        m_connections.push_back(std::make_unique<Connection>(this, handle, qtName, params));
+        return m_connections.back().get();
+    }
+
+    if (path.isEmpty())
+        throw EDatabaseError(QStringLiteral("No database PATH given"));
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw EDatabaseError(QStringLiteral("Database not found: %1").arg(path));
+
+    auto connection = std::make_unique<Connection>(this, handle, qtName, params);
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setDatabaseName(info.isDir() ? QStringLiteral(":memory:") : info.absoluteFilePath());
+        if (!db.open())
+            throw EDatabaseError(db.lastError().text());
+        if (info.isDir()) {
+            const QStringList files =
+                QDir(info.absoluteFilePath()).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+            if (files.isEmpty())
+                throw EDatabaseError(QStringLiteral("Database folder holds no schema file: %1").arg(path));
+            for (const QString& f : files) {
+                const QString schema = QFileInfo(f).completeBaseName();
+                execOrThrow(db, QStringLiteral("ATTACH DATABASE %1 AS %2")
+                                    .arg(quoteLiteral(QDir(info.absoluteFilePath()).filePath(f)),
+                                         quoteIdentifier(schema)));
+            }
+        }
+        // The host's server compares LIKE patterns with case.
+        execOrThrow(db, QStringLiteral("PRAGMA case_sensitive_like = ON"));
+        sqlite3* raw = connection->sqliteHandle();
+        if (!raw)
+            throw EDatabaseError(QStringLiteral("The SQLite driver gave no native handle"));
+        SqliteOracleFunctions::install(raw, SqliteOracleFunctions::Settings{connection->userName()});
+        for (const SqliteExtension& ext : extensions())
+            ext(raw, *connection);
+    } catch (...) {
+        connection.reset();
+        throw;
+    }
+    m_connections.push_back(std::move(connection));
+    return m_connections.back().get();
+}
+
+void Session::closeConnection(quintptr handle) {
+    auto it = std::find_if(m_connections.begin(), m_connections.end(),
+                           [handle](const auto& c) { return c->handle() == handle; });
+    if (it == m_connections.end())
+        return;
+    // Components that adopted it forget it first.
+    for (Database* d : m_databases)
+        if (d->connection() == it->get())
+            d->dropHandle();
+    m_connections.erase(it);
+}
+
+Connection* Session::findConnection(quintptr handle) const {
+    for (const auto& c : m_connections)
+        if (c->handle() == handle)
+            return c.get();
+    return nullptr;
+}
+
+void Session::registerDatabase(Database* database) {
+    if (!m_databases.contains(database))
+        m_databases.append(database);
+}
+
+void Session::unregisterDatabase(Database* database) { m_databases.removeAll(database); }
+
+Database* Session::findDatabase(const QString& alias) const {
+    for (Database* d : m_databases)
+        if (d->databaseName().compare(alias, Qt::CaseInsensitive) == 0)
+            return d;
+    return nullptr;
+}
+
+} // namespace karve::db

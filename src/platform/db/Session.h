@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ParamList.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace karve::db {
+
+class Connection;
+class Database;
+
+// The engine session: owns the connections opened in it and knows the
+// database components by alias. One process-wide default session exists;
+// handles of other sessions cannot be adopted by its components.
+class Session {
+public:
+    explicit Session(QString name);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    static Session& defaultSession();
+    const QString& name() const { return m_name; }
+
+    // Opens a connection from engine parameters. Driver "SQLITE" (or "ORACLE"
+    // with a PATH parameter: the embedded stand-in of the host's server) opens a
+    // database folder (one file per schema, attached under its name) or a file.
+    // Throws EDatabaseError.
+    Connection* openConnection(const QString& driverName, const ParamList& params);
+    void closeConnection(quintptr handle);
+    Connection* findConnection(quintptr handle) const;
+    bool owns(quintptr handle) const { return findConnection(handle) != nullptr; }
+
+    void registerDatabase(Database* database);
+    void unregisterDatabase(Database* database);
+    // Alias lookup without regard to case.
+    Database* findDatabase(const QString& alias) const;
+
+    // Server routines of an embedded SQLite server, installed on every SQLite
+    // connection this process opens from now on (the stand-in host database
+    // registers its routines here).
+    using SqliteExtension = std::function<void(sqlite3*, const Connection&)>;
+    static void addSqliteExtension(SqliteExtension extension);
+
+private:
+    QString m_name;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    QList<Database*> m_databases;
+    quintptr m_nextHandle = 0x4b000001;
+};
+
+} // namespace karve::db
