@@ -27,12 +27,14 @@ TestDatabase::~TestDatabase() {
 
 void TestDatabase::exec(const QString& sql) const {
     db::Query q;
+    q.setDatabaseName(m_database->databaseName());
     q.setSqlText(sql);
     q.execSql();
 }
 
 QVariant TestDatabase::scalar(const QString& sql) const {
     db::Query q;
+    q.setDatabaseName(m_database->databaseName());
     q.setSqlText(sql);
     q.open();
     return q.isEmpty() ? QVariant() : q.field(0)->value();

@@ -17,7 +17,7 @@ public:
     explicit TestDatabase(const QString& userName = QStringLiteral("KARVE"));
     ~TestDatabase();
 
-    QString folder() const { return m_dir.path(); }
+    QString folder() const { return m_dir.filePath(QStringLiteral("db")); }
     quintptr handle() const { return m_handle; }
     karve::db::Database* database() const { return m_database.get(); }
     // Runs statements (Oracle dialect, one per call); throws on failure.

@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "SqliteOracleFunctions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -41,7 +42,13 @@ void execOrThrow(QSqlDatabase& db, const QString& sql) {
 
 Session::Session(QString name) : m_name(std::move(name)) {}
 
-Session::~Session() = default;
+Session::~Session() {
+    // At process exit Qt may already be gone; the operating system reclaims
+    // what is left then.
+    if (!QCoreApplication::instance())
+        for (auto& c : m_connections)
+            (void)c.release();
+}
 
 Session& Session::defaultSession() {
     static Session session(QStringLiteral("Default"));

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <sqlite3.h>
+
+namespace karve::standin {
+
+// A stand-in database is a folder with one SQLite file per schema. A
+// connection opens :memory: as main and attaches each file under its schema
+// name, so "karve_mat.grupo" resolves natively.
+class StandInDatabase {
+public:
+    enum class Content { Empty, Demo, Scale };
+
+    struct CreateOptions {
+        Content content = Content::Empty;
+        int scale = 1;        // Scale only: the size factor N
+        double asOf = 0;      // last day the data covers; 0 = today
+        QString rolePassword; // password of role KARVE_USER; empty = random
+    };
+
+    // Creates the folder (it must not hold files yet), the six files and the
+    // chosen data. Returns the role password in force. Throws karve::Exception.
+    static QString create(const QString& folder, const CreateOptions& options);
+
+    // Opens :memory: and attaches the six files read-write. The caller closes
+    // with sqlite3_close. Throws karve::EDatabaseError.
+    static sqlite3* openRaw(const QString& folder);
+
+    // True when the folder holds all six files.
+    static bool exists(const QString& folder);
+};
+
+} // namespace karve::standin

@@ -1,0 +1,716 @@
+#include "OracleDialectAdapter.h"
+
+#include "SqlTokenizer.h"
+
+#include <QSet>
+
+namespace karve::db {
+
+namespace {
+
+using Tokens = QList<SqlToken>;
+
+// Schemas whose three-part names without parentheses are routine calls.
+const QSet<QString>& routineSchemas() {
+    static const QSet<QString> s{QStringLiteral("karve"),     QStringLiteral("karve_fis"),
+                                 QStringLiteral("karve_mat"), QStringLiteral("karve_ven"),
+                                 QStringLiteral("karve_fin"), QStringLiteral("karve_ger")};
+    return s;
+}
+
+// Words that end a FROM list.
+const QSet<QString>& fromEnders() {
+    static const QSet<QString> s{
+        QStringLiteral("WHERE"),  QStringLiteral("GROUP"),     QStringLiteral("ORDER"),
+        QStringLiteral("HAVING"), QStringLiteral("UNION"),     QStringLiteral("MINUS"),
+        QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("CONNECT"),
+        QStringLiteral("START"),  QStringLiteral("ON"),        QStringLiteral("USING"),
+        QStringLiteral("FOR"),    QStringLiteral("RETURNING"), QStringLiteral("WINDOW"),
+        QStringLiteral("LIMIT"),  QStringLiteral("SET"),       QStringLiteral("SELECT"),
+        QStringLiteral("VALUES"), QStringLiteral("JOIN"),      QStringLiteral("INNER"),
+        QStringLiteral("LEFT"),   QStringLiteral("RIGHT"),     QStringLiteral("FULL"),
+        QStringLiteral("CROSS"),  QStringLiteral("NATURAL"),   QStringLiteral("OUTER"),
+        QStringLiteral("MODEL"),  QStringLiteral("PIVOT"),     QStringLiteral("UNPIVOT")};
+    return s;
+}
+
+// Words that never stand for a value, so they bound an operand of '/'.
+const QSet<QString>& nonOperandWords() {
+    static const QSet<QString> s{
+        QStringLiteral("SELECT"),  QStringLiteral("FROM"),      QStringLiteral("WHERE"),
+        QStringLiteral("AND"),     QStringLiteral("OR"),        QStringLiteral("NOT"),
+        QStringLiteral("THEN"),    QStringLiteral("ELSE"),      QStringLiteral("WHEN"),
+        QStringLiteral("CASE"),    QStringLiteral("END"),       QStringLiteral("ON"),
+        QStringLiteral("BY"),      QStringLiteral("HAVING"),    QStringLiteral("IN"),
+        QStringLiteral("IS"),      QStringLiteral("LIKE"),      QStringLiteral("BETWEEN"),
+        QStringLiteral("AS"),      QStringLiteral("DISTINCT"),  QStringLiteral("ALL"),
+        QStringLiteral("UNION"),   QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),
+        QStringLiteral("EXCEPT"),  QStringLiteral("SET"),       QStringLiteral("VALUES"),
+        QStringLiteral("INTO"),    QStringLiteral("EXISTS"),    QStringLiteral("ESCAPE"),
+        QStringLiteral("JOIN"),    QStringLiteral("GROUP"),     QStringLiteral("ORDER"),
+        QStringLiteral("ASC"),     QStringLiteral("DESC"),      QStringLiteral("PRIOR"),
+        QStringLiteral("CONNECT"), QStringLiteral("START"),     QStringLiteral("WITH"),
+        QStringLiteral("RETURN"),  QStringLiteral("ANY"),       QStringLiteral("SOME"),
+        QStringLiteral("LEFT"),    QStringLiteral("RIGHT"),     QStringLiteral("INNER"),
+        QStringLiteral("OUTER"),   QStringLiteral("FULL"),      QStringLiteral("CROSS"),
+        QStringLiteral("USING"),   QStringLiteral("DELETE"),    QStringLiteral("UPDATE"),
+        QStringLiteral("INSERT"),  QStringLiteral("OVER")};
+    return s;
+}
+
+bool isTrivia(const SqlToken& t) {
+    return t.kind == SqlTokenKind::Whitespace || t.kind == SqlTokenKind::Comment;
+}
+
+bool isWord(const SqlToken& t, const char* word) {
+    return t.kind == SqlTokenKind::Identifier &&
+           t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isPunct(const SqlToken& t, char c) {
+    return t.kind == SqlTokenKind::Punctuation && t.text.size() == 1 &&
+           t.text.at(0) == QLatin1Char(c);
+}
+
+bool isOperator(const SqlToken& t, const char* op) {
+    return t.kind == SqlTokenKind::Operator && t.text == QLatin1String(op);
+}
+
+bool isName(const SqlToken& t) {
+    return t.kind == SqlTokenKind::Identifier || t.kind == SqlTokenKind::QuotedIdentifier;
+}
+
+QString upperWord(const SqlToken& t) {
+    return t.kind == SqlTokenKind::Identifier ? t.text.toUpper() : QString();
+}
+
+// Tokens of a piece of SQL made up by a rewrite.
+Tokens lex(const QString& text) {
+    Tokens t = SqlTokenizer::tokenize(text);
+    t.removeLast();
+    for (SqlToken& tok : t)
+        tok.position = -1;
+    return t;
+}
+
+int nextSig(const Tokens& t, int i) {
+    ++i;
+    while (i < t.size() && isTrivia(t.at(i)))
+        ++i;
+    return i;
+}
+
+int prevSig(const Tokens& t, int i) {
+    --i;
+    while (i >= 0 && isTrivia(t.at(i)))
+        --i;
+    return i;
+}
+
+int firstSig(const Tokens& t) {
+    return nextSig(t, -1);
+}
+
+QString unquote(const SqlToken& t) {
+    if (t.kind != SqlTokenKind::QuotedIdentifier)
+        return t.text;
+    QString s = t.text.mid(1);
+    if (s.endsWith(QLatin1Char('"')))
+        s.chop(1);
+    return s.replace(QLatin1String("\"\""), QLatin1String("\""));
+}
+
+QString quoteIdentifier(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+QString quoteLiteral(const QString& text) {
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
+}
+
+// A dotted name written without blanks ("a", "a.b", "a.b.c"); returns the index
+// of its last token, or -1 when t[i] does not start one.
+int readChain(const Tokens& t, int i, QStringList* parts) {
+    if (i >= t.size() || !isName(t.at(i)))
+        return -1;
+    parts->clear();
+    parts->append(unquote(t.at(i)));
+    int e = i;
+    while (e + 2 < t.size() && isPunct(t.at(e + 1), '.') && isName(t.at(e + 2))) {
+        parts->append(unquote(t.at(e + 2)));
+        e += 2;
+    }
+    return e;
+}
+
+QString routineName(const QStringList& parts) {
+    return quoteIdentifier(parts.join(QLatin1Char('.')).toLower());
+}
+
+// Index of the ')' closing the '(' at i, or -1.
+int matchClose(const Tokens& t, int i, int end) {
+    int depth = 0;
+    for (int j = i; j < end; ++j) {
+        if (isPunct(t.at(j), '('))
+            ++depth;
+        else if (isPunct(t.at(j), ')') && --depth == 0)
+            return j;
+    }
+    return -1;
+}
+
+void replaceRange(Tokens& t, int first, int last, const Tokens& with) {
+    t.remove(first, last - first + 1);
+    for (int k = 0; k < with.size(); ++k)
+        t.insert(first + k, with.at(k));
+}
+
+Tokens trimmedTokens(const Tokens& t) {
+    int b = 0;
+    int e = t.size();
+    while (b < e && isTrivia(t.at(b)))
+        ++b;
+    while (e > b && isTrivia(t.at(e - 1)))
+        --e;
+    return t.mid(b, e - b);
+}
+
+// ---- statement passes ----------------------------------------------------
+
+// The host's server treats the empty text as null.
+void emptyStringsToNull(Tokens& t) {
+    for (SqlToken& tok : t) {
+        if (tok.kind == SqlTokenKind::String && tok.text == QLatin1String("''"))
+            tok = SqlToken{SqlTokenKind::Identifier, QStringLiteral("NULL"), tok.position};
+    }
+}
+
+// Oracle allows "DELETE t WHERE ..."; SQLite wants the FROM.
+void deleteWithoutFrom(Tokens& t) {
+    const int f = firstSig(t);
+    if (f >= t.size() || !isWord(t.at(f), "DELETE"))
+        return;
+    const int n = nextSig(t, f);
+    if (n < t.size() && !isWord(t.at(n), "FROM"))
+        replaceRange(t, n, n - 1, lex(QStringLiteral("FROM ")));
+}
+
+// table(schema.pkg.function(args)) becomes SQLite's table-valued function call.
+void tableFunctions(Tokens& t) {
+    for (int i = 0; i < t.size(); ++i) {
+        if (!isWord(t.at(i), "TABLE") || (i > 0 && isPunct(t.at(i - 1), '.')))
+            continue;
+        const int open = nextSig(t, i);
+        if (open >= t.size() || !isPunct(t.at(open), '('))
+            continue;
+        const int close = matchClose(t, open, t.size());
+        const int head = nextSig(t, open);
+        QStringList parts;
+        const int chainEnd = readChain(t, head, &parts);
+        if (close < 0 || chainEnd < 0)
+            continue;
+        const int argsOpen = nextSig(t, chainEnd);
+        if (argsOpen >= close || !isPunct(t.at(argsOpen), '('))
+            continue;
+        const int argsClose = matchClose(t, argsOpen, close);
+        if (argsClose < 0 || nextSig(t, argsClose) != close)
+            continue;
+        Tokens with = lex(routineName(parts));
+        with.append(t.mid(argsOpen, argsClose - argsOpen + 1));
+        replaceRange(t, i, close, with);
+    }
+}
+
+// dual (or schema.dual) in a FROM list becomes a one-row subquery.
+void dualTables(Tokens& t) {
+    QList<bool> inFrom{false};
+    bool expectTable = false;
+    for (int i = 0; i < t.size(); ++i) {
+        const SqlToken& tok = t.at(i);
+        if (isTrivia(tok))
+            continue;
+        if (expectTable) {
+            expectTable = false;
+            QStringList parts;
+            const int e = readChain(t, i, &parts);
+            if (e >= 0 && parts.size() <= 2 &&
+                parts.last().compare(QLatin1String("dual"), Qt::CaseInsensitive) == 0 &&
+                t.at(e).kind == SqlTokenKind::Identifier) {
+                const int a = nextSig(t, e);
+                const bool hasAlias = a < t.size() && t.at(a).kind == SqlTokenKind::Identifier &&
+                                      !fromEnders().contains(upperWord(t.at(a))) &&
+                                      !nonOperandWords().contains(upperWord(t.at(a)));
+                const Tokens with = lex(hasAlias ? QStringLiteral("(SELECT 'X' AS DUMMY)")
+                                                 : QStringLiteral("(SELECT 'X' AS DUMMY) dual"));
+                replaceRange(t, i, e, with);
+                i += with.size() - 1;
+                continue;
+            }
+        }
+        if (isPunct(tok, '(')) {
+            inFrom.append(false);
+        } else if (isPunct(tok, ')')) {
+            if (inFrom.size() > 1)
+                inFrom.removeLast();
+        } else if (isWord(tok, "FROM") || isWord(tok, "JOIN")) {
+            inFrom.last() = true;
+            expectTable = true;
+        } else if (isPunct(tok, ',') && inFrom.last()) {
+            expectTable = true;
+        } else if (fromEnders().contains(upperWord(tok))) {
+            inFrom.last() = false;
+        }
+    }
+}
+
+// Schema-qualified routines, SYSDATE, USER and MINUS.
+void namesAndPseudoColumns(Tokens& t) {
+    for (int i = 0; i < t.size(); ++i) {
+        if (!isName(t.at(i)) || (i > 0 && isPunct(t.at(i - 1), '.')))
+            continue;
+        QStringList parts;
+        const int e = readChain(t, i, &parts);
+        const int n = nextSig(t, e);
+        const bool callFollows = n < t.size() && isPunct(t.at(n), '(');
+        if (parts.size() >= 2) {
+            const int p = prevSig(t, i);
+            const bool intoTable = p >= 0 && isWord(t.at(p), "INTO");
+            if (callFollows && !intoTable) {
+                replaceRange(t, i, e, lex(routineName(parts)));
+            } else if (!callFollows && parts.size() == 3 &&
+                       routineSchemas().contains(parts.first().toLower())) {
+                replaceRange(t, i, e, lex(routineName(parts) + QStringLiteral("()")));
+            } else {
+                i = e;
+            }
+            continue;
+        }
+        const SqlToken& tok = t.at(i);
+        if (tok.kind != SqlTokenKind::Identifier)
+            continue;
+        if (isWord(tok, "SYSDATE") && !callFollows) {
+            replaceRange(t, i, i, lex(QStringLiteral("\"sysdate\"()")));
+        } else if (isWord(tok, "USER") && !callFollows) {
+            const int p = prevSig(t, i);
+            if (p < 0 || !isWord(t.at(p), "AS"))
+                replaceRange(t, i, i, lex(QStringLiteral("\"user\"()")));
+        } else if (isWord(tok, "MINUS") && n < t.size() &&
+                   (isWord(t.at(n), "SELECT") || isPunct(t.at(n), '('))) {
+            t[i].text = QStringLiteral("EXCEPT");
+        }
+    }
+}
+
+// decode(e, s1, r1, ..., d) becomes a CASE so that, as on the server, only the
+// chosen result is evaluated: decode(v, 0, 0, x / v) must not divide by zero.
+// "decode_eq" compares the way decode does (null matches null).
+void decodeToCase(Tokens& t) {
+    for (int i = 0; i < t.size(); ++i) {
+        if (!isWord(t.at(i), "DECODE") || (i > 0 && isPunct(t.at(i - 1), '.')))
+            continue;
+        const int open = nextSig(t, i);
+        if (open >= t.size() || !isPunct(t.at(open), '('))
+            continue;
+        const int close = matchClose(t, open, t.size());
+        if (close < 0)
+            continue;
+        QList<Tokens> args;
+        int start = open + 1;
+        int depth = 0;
+        for (int j = open + 1; j <= close; ++j) {
+            if (isPunct(t.at(j), '('))
+                ++depth;
+            else if (isPunct(t.at(j), ')') && j < close)
+                --depth;
+            if (j == close || (depth == 0 && isPunct(t.at(j), ','))) {
+                args.append(trimmedTokens(t.mid(start, j - start)));
+                start = j + 1;
+            }
+        }
+        if (args.size() < 3)
+            continue;
+        Tokens with = lex(QStringLiteral("CASE"));
+        int k = 1;
+        for (; k + 1 < args.size(); k += 2) {
+            with += lex(QStringLiteral(" WHEN \"decode_eq\"("));
+            with += args.at(0);
+            with += lex(QStringLiteral(", "));
+            with += args.at(k);
+            with += lex(QStringLiteral(") THEN "));
+            with += args.at(k + 1);
+        }
+        if (k < args.size()) {
+            with += lex(QStringLiteral(" ELSE "));
+            with += args.at(k);
+        }
+        with += lex(QStringLiteral(" END"));
+        replaceRange(t, i, close, with);
+    }
+}
+
+// ---- division -------------------------------------------------------------
+
+// One element of a nesting level: a token, a parenthesised group or a CASE
+// expression (both already rendered), or an already rewritten division.
+struct Item {
+    enum Kind { Trivia, Tok, Group, Case, Merged } kind;
+    QString text;
+    SqlToken tok;
+};
+
+QString renderLevel(const Tokens& t, int begin, int end);
+
+// Index of the END closing the CASE at i, at the same parenthesis depth.
+int matchCaseEnd(const Tokens& t, int i, int end) {
+    int parens = 0;
+    int cases = 0;
+    for (int j = i; j < end; ++j) {
+        const SqlToken& tok = t.at(j);
+        if (isPunct(tok, '('))
+            ++parens;
+        else if (isPunct(tok, ')'))
+            --parens;
+        else if (parens == 0 && isWord(tok, "CASE"))
+            ++cases;
+        else if (parens == 0 && isWord(tok, "END") && --cases == 0)
+            return j;
+    }
+    return -1;
+}
+
+QList<Item> buildItems(const Tokens& t, int begin, int end) {
+    QList<Item> items;
+    int i = begin;
+    while (i < end) {
+        const SqlToken& tok = t.at(i);
+        if (isTrivia(tok)) {
+            items.append(Item{Item::Trivia, tok.text, tok});
+            ++i;
+        } else if (isPunct(tok, '(')) {
+            const int close = matchClose(t, i, end);
+            if (close < 0) {
+                items.append(Item{Item::Group, tok.text + renderLevel(t, i + 1, end), tok});
+                i = end;
+            } else {
+                items.append(Item{Item::Group,
+                                  tok.text + renderLevel(t, i + 1, close) + t.at(close).text, tok});
+                i = close + 1;
+            }
+        } else if (isWord(tok, "CASE") && matchCaseEnd(t, i, end) >= 0) {
+            const int close = matchCaseEnd(t, i, end);
+            items.append(
+                Item{Item::Case, tok.text + renderLevel(t, i + 1, close) + t.at(close).text, tok});
+            i = close + 1;
+        } else {
+            items.append(Item{Item::Tok, tok.text, tok});
+            ++i;
+        }
+    }
+    return items;
+}
+
+int nextSigItem(const QList<Item>& items, int i) {
+    while (i < items.size() && items.at(i).kind == Item::Trivia)
+        ++i;
+    return i < items.size() ? i : -1;
+}
+
+int prevSigItem(const QList<Item>& items, int i) {
+    while (i >= 0 && items.at(i).kind == Item::Trivia)
+        --i;
+    return i;
+}
+
+bool itemIsOp(const Item& it, const char* op) {
+    return it.kind == Item::Tok && isOperator(it.tok, op);
+}
+
+bool itemIsDot(const Item& it) {
+    return it.kind == Item::Tok && isPunct(it.tok, '.');
+}
+
+bool itemIsSign(const Item& it) {
+    return itemIsOp(it, "-") || itemIsOp(it, "+");
+}
+
+bool itemIsValueName(const QList<Item>& items, int j) {
+    const Item& it = items.at(j);
+    if (it.kind != Item::Tok)
+        return false;
+    if (it.tok.kind == SqlTokenKind::QuotedIdentifier)
+        return true;
+    if (it.tok.kind != SqlTokenKind::Identifier)
+        return false;
+    // After a dot any word is a column name.
+    return !nonOperandWords().contains(it.tok.text.toUpper()) ||
+           (j > 0 && itemIsDot(items.at(j - 1)));
+}
+
+int chainStartBack(const QList<Item>& items, int j) {
+    while (j >= 2 && itemIsDot(items.at(j - 1)) && items.at(j - 2).kind == Item::Tok &&
+           isName(items.at(j - 2).tok))
+        j -= 2;
+    return j;
+}
+
+int chainEndForward(const QList<Item>& items, int j) {
+    while (j + 2 < items.size() && itemIsDot(items.at(j + 1)) &&
+           items.at(j + 2).kind == Item::Tok && isName(items.at(j + 2).tok))
+        j += 2;
+    return j;
+}
+
+bool itemIsLiteral(const Item& it) {
+    return it.kind == Item::Tok &&
+           (it.tok.kind == SqlTokenKind::Number || it.tok.kind == SqlTokenKind::String ||
+            it.tok.kind == SqlTokenKind::Parameter);
+}
+
+// First item of the primary expression that ends at item j, or -1.
+int primaryStart(const QList<Item>& items, int j) {
+    if (j < 0)
+        return -1;
+    const Item& it = items.at(j);
+    if (it.kind == Item::Merged || it.kind == Item::Case || itemIsLiteral(it))
+        return j;
+    if (it.kind == Item::Group) {
+        const int p = prevSigItem(items, j - 1);
+        // An analytic call, "sum(x) over (...)", is one operand.
+        if (p >= 0 && items.at(p).kind == Item::Tok && isWord(items.at(p).tok, "OVER"))
+            return primaryStart(items, prevSigItem(items, p - 1));
+        if (p >= 0 && itemIsValueName(items, p))
+            return chainStartBack(items, p);
+        return j;
+    }
+    if (itemIsValueName(items, j))
+        return chainStartBack(items, j);
+    return -1;
+}
+
+// Last item of the operand that starts at or after item i (signs included), or -1.
+int operandEnd(const QList<Item>& items, int i) {
+    int r = nextSigItem(items, i);
+    while (r >= 0 && itemIsSign(items.at(r)))
+        r = nextSigItem(items, r + 1);
+    if (r < 0)
+        return -1;
+    const Item& it = items.at(r);
+    if (it.kind == Item::Merged || it.kind == Item::Case || it.kind == Item::Group ||
+        itemIsLiteral(it))
+        return r;
+    if (!itemIsValueName(items, r))
+        return -1;
+    const int e = chainEndForward(items, r);
+    const int n = nextSigItem(items, e + 1);
+    if (n < 0 || items.at(n).kind != Item::Group)
+        return e;
+    const int over = nextSigItem(items, n + 1);
+    const int window = over < 0 ? -1 : nextSigItem(items, over + 1);
+    if (window >= 0 && items.at(over).kind == Item::Tok && isWord(items.at(over).tok, "OVER") &&
+        items.at(window).kind == Item::Group)
+        return window;
+    return n;
+}
+
+QString joinItems(const QList<Item>& items, int first, int last) {
+    QString s;
+    for (int k = first; k <= last; ++k)
+        s += items.at(k).text;
+    return s;
+}
+
+// Oracle fails on a zero divisor where SQLite gives null, so every '/' becomes
+// a call; '*' and '/' bind tighter than the rest and group to the left.
+void mergeDivisions(QList<Item>& items) {
+    for (int k = 0; k < items.size(); ++k) {
+        if (!itemIsOp(items.at(k), "/"))
+            continue;
+        int s = primaryStart(items, prevSigItem(items, k - 1));
+        if (s < 0)
+            continue;
+        for (;;) {
+            const int p = prevSigItem(items, s - 1);
+            if (p < 0)
+                break;
+            if (itemIsSign(items.at(p))) {
+                const int pp = prevSigItem(items, p - 1);
+                if (pp >= 0 && itemIsOp(items.at(pp), "*")) {
+                    s = p;
+                    continue;
+                }
+                break;
+            }
+            if (!itemIsOp(items.at(p), "*"))
+                break;
+            const int s2 = primaryStart(items, prevSigItem(items, p - 1));
+            if (s2 < 0)
+                break;
+            s = s2;
+        }
+        const int e = operandEnd(items, k + 1);
+        if (e < 0)
+            continue;
+        // Blanks around the operator go; a comment before it stays, a line
+        // comment with its line break.
+        const int leftLast = prevSigItem(items, k - 1);
+        QString left = joinItems(items, s, leftLast);
+        bool lineComment = false;
+        for (int m = leftLast + 1; m < k; ++m) {
+            if (items.at(m).tok.kind == SqlTokenKind::Comment) {
+                left += QLatin1Char(' ') + items.at(m).text;
+                lineComment = items.at(m).text.startsWith(QLatin1String("--"));
+            }
+        }
+        if (lineComment)
+            left += QLatin1Char('\n');
+        const QString right = joinItems(items, nextSigItem(items, k + 1), e);
+        Item merged{Item::Merged,
+                    QStringLiteral("\"ora_div\"(") + left + QStringLiteral(", ") + right +
+                        QLatin1Char(')'),
+                    SqlToken{SqlTokenKind::Identifier, QString(), -1}};
+        items.remove(s, e - s + 1);
+        items.insert(s, merged);
+        k = s;
+    }
+}
+
+QString renderLevel(const Tokens& t, int begin, int end) {
+    QList<Item> items = buildItems(t, begin, end);
+    mergeDivisions(items);
+    return joinItems(items, 0, items.size() - 1);
+}
+
+// ---- statements -------------------------------------------------------------
+
+// SET ROLE r IDENTIFIED BY p: the stand-in database enables roles through a function.
+bool setRole(const Tokens& t, QString* out) {
+    int i = firstSig(t);
+    if (i >= t.size() || !isWord(t.at(i), "SET"))
+        return false;
+    i = nextSig(t, i);
+    if (i >= t.size() || !isWord(t.at(i), "ROLE"))
+        return false;
+    i = nextSig(t, i);
+    if (i >= t.size() || !isName(t.at(i)))
+        return false;
+    const QString role = unquote(t.at(i));
+    QString password = QStringLiteral("NULL");
+    i = nextSig(t, i);
+    if (i < t.size() && isWord(t.at(i), "IDENTIFIED")) {
+        i = nextSig(t, i);
+        if (i >= t.size() || !isWord(t.at(i), "BY"))
+            return false;
+        i = nextSig(t, i);
+        if (i >= t.size() || !isName(t.at(i)))
+            return false;
+        password = quoteLiteral(unquote(t.at(i)));
+        i = nextSig(t, i);
+    }
+    if (i < t.size() && isPunct(t.at(i), ';'))
+        i = nextSig(t, i);
+    if (i < t.size())
+        return false;
+    *out = QStringLiteral("SELECT \"set_role\"(") + quoteLiteral(role) + QStringLiteral(", ") +
+           password + QLatin1Char(')');
+    return true;
+}
+
+QString adaptStatement(Tokens t) {
+    QString role;
+    if (setRole(t, &role))
+        return role;
+    emptyStringsToNull(t);
+    deleteWithoutFrom(t);
+    tableFunctions(t);
+    dualTables(t);
+    namesAndPseudoColumns(t);
+    decodeToCase(t);
+    return renderLevel(t, 0, t.size());
+}
+
+bool startsStatement(const SqlToken& tok) {
+    static const QSet<QString> words{QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                                     QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                     QStringLiteral("WITH"),   QStringLiteral("MERGE")};
+    return words.contains(upperWord(tok));
+}
+
+// One statement of an anonymous block: DML as at the top level, a procedure
+// call as a SELECT of the routine. False when not understood.
+bool adaptBlockStatement(const Tokens& stmt, QStringList* out) {
+    const SqlToken& head = stmt.first();
+    if (startsStatement(head)) {
+        out->append(adaptStatement(stmt));
+        return true;
+    }
+    if (isWord(head, "NULL") && stmt.size() == 1)
+        return true;
+    QStringList parts;
+    const int e = readChain(stmt, 0, &parts);
+    if (e < 0 || (parts.size() == 1 && nonOperandWords().contains(parts.first().toUpper())))
+        return false;
+    const int n = nextSig(stmt, e);
+    Tokens call = lex(QStringLiteral("SELECT ") + routineName(parts));
+    if (n >= stmt.size()) {
+        call.append(lex(QStringLiteral("()")));
+    } else if (isPunct(stmt.at(n), '(') && matchClose(stmt, n, stmt.size()) == stmt.size() - 1) {
+        call.append(stmt.mid(n));
+    } else {
+        return false;
+    }
+    out->append(adaptStatement(call));
+    return true;
+}
+
+// BEGIN stmt; ... END; as separate statements; false when not such a block.
+bool adaptBlock(const Tokens& t, QStringList* out) {
+    const int b = firstSig(t);
+    if (b >= t.size() || !isWord(t.at(b), "BEGIN"))
+        return false;
+    int e = prevSig(t, t.size());
+    if (e > b && isPunct(t.at(e), ';'))
+        e = prevSig(t, e);
+    if (e > b && !isWord(t.at(e), "END") && isWord(t.at(prevSig(t, e)), "END"))
+        e = prevSig(t, e); // END followed by the block's label
+    if (e <= b || !isWord(t.at(e), "END"))
+        return false;
+    QStringList statements;
+    int depth = 0;
+    int start = b + 1;
+    for (int i = b + 1; i <= e; ++i) {
+        const SqlToken& tok = t.at(i);
+        if (isPunct(tok, '('))
+            ++depth;
+        else if (isPunct(tok, ')'))
+            --depth;
+        if (i < e && (depth != 0 || !isPunct(tok, ';')))
+            continue;
+        const Tokens stmt = trimmedTokens(t.mid(start, i - start));
+        start = i + 1;
+        if (stmt.isEmpty())
+            continue;
+        if (!adaptBlockStatement(stmt, &statements))
+            return false;
+    }
+    *out = statements;
+    return true;
+}
+
+} // namespace
+
+QStringList OracleDialectAdapter::adapt(const QString& oracleSql) {
+    Tokens t = SqlTokenizer::tokenize(oracleSql);
+    t.removeLast();
+    QStringList block;
+    const int b = firstSig(t);
+    if (b < t.size() && isWord(t.at(b), "BEGIN")) {
+        if (adaptBlock(t, &block))
+            return block;
+        return {oracleSql};
+    }
+    return {adaptStatement(t)};
+}
+
+} // namespace karve::db

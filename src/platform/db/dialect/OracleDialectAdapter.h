@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace karve::db {
+
+// Rewrites a statement written for the host's Oracle server into SQLite
+// statements that do the same on the stand-in database, relying on the
+// functions that SqliteOracleFunctions registers (and on the routines the
+// stand-in registers under quoted dotted names).
+class OracleDialectAdapter {
+public:
+    // Returns the SQLite statements that together do what the Oracle text does, in order
+    // (an anonymous block becomes several). Parameters stay as ":name" tokens.
+    // Anything not understood is passed through as written (SQLite then fails with its message).
+    static QStringList adapt(const QString& oracleSql);
+};
+
+} // namespace karve::db

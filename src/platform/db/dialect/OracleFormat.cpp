@@ -1,0 +1,545 @@
+#include "OracleFormat.h"
+
+#include "DateTimeValue.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+#include <limits>
+
+namespace karve::db {
+
+namespace {
+
+// Gets rid of the binary noise of a scaled value (0.29 * 100 is 28.999...),
+// so that rounding and truncation act on the decimal value that was written.
+double decimalClean(double v) {
+    if (!std::isfinite(v))
+        return v;
+    return QString::number(v, 'g', 15).toDouble();
+}
+
+double scaled(double value, int digits, double (*op)(double)) {
+    if (!std::isfinite(value) || digits > 15)
+        return value;
+    if (digits < -300)
+        return 0.0;
+    if (digits >= 0) {
+        const double factor = std::pow(10.0, digits);
+        return decimalClean(op(decimalClean(value * factor)) / factor);
+    }
+    const double factor = std::pow(10.0, -digits);
+    return decimalClean(op(decimalClean(value / factor)) * factor);
+}
+
+double roundAway(double x) {
+    return std::round(x);
+}
+double truncZero(double x) {
+    return std::trunc(x);
+}
+
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+enum class DateElement {
+    Literal,
+    Quoted,
+    FillMode,
+    Year4,
+    Year3,
+    Year2,
+    Year1,
+    RoundYear2,
+    Month,
+    DayOfYear,
+    Day,
+    Hour24,
+    Hour12,
+    Minute,
+    Second,
+    Unknown
+};
+
+struct DateToken {
+    DateElement element;
+    QString text;
+};
+
+// Splits a date model into its elements.
+QList<DateToken> dateTokens(const QString& model) {
+    static const struct {
+        const char* name;
+        DateElement element;
+    } known[] = {{"HH24", DateElement::Hour24}, {"HH12", DateElement::Hour12},
+                 {"RRRR", DateElement::Year4},  {"YYYY", DateElement::Year4},
+                 {"YYY", DateElement::Year3},   {"DDD", DateElement::DayOfYear},
+                 {"YY", DateElement::Year2},    {"RR", DateElement::RoundYear2},
+                 {"MM", DateElement::Month},    {"DD", DateElement::Day},
+                 {"HH", DateElement::Hour12},   {"MI", DateElement::Minute},
+                 {"SS", DateElement::Second},   {"FM", DateElement::FillMode},
+                 {"Y", DateElement::Year1}};
+    QList<DateToken> out;
+    const QString upper = model.toUpper();
+    int i = 0;
+    while (i < model.size()) {
+        const QChar c = model.at(i);
+        if (c == QLatin1Char('"')) {
+            int j = model.indexOf(QLatin1Char('"'), i + 1);
+            if (j < 0)
+                j = model.size();
+            out.append(DateToken{DateElement::Quoted, model.mid(i + 1, j - i - 1)});
+            i = j + 1;
+            continue;
+        }
+        if (!c.isLetterOrNumber()) {
+            out.append(DateToken{DateElement::Literal, QString(c)});
+            ++i;
+            continue;
+        }
+        bool found = false;
+        for (const auto& k : known) {
+            const QLatin1String name(k.name);
+            if (upper.mid(i, name.size()) == name) {
+                out.append(DateToken{k.element, model.mid(i, name.size())});
+                i += name.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            out.append(DateToken{DateElement::Unknown, QString(c)});
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Width of a numeric date element, the most digits its text may have.
+int elementWidth(DateElement e) {
+    switch (e) {
+    case DateElement::Year4:
+        return 4;
+    case DateElement::Year3:
+    case DateElement::DayOfYear:
+        return 3;
+    case DateElement::Year1:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
+double OracleFormat::roundHalfAway(double value, int digits) {
+    return scaled(value, digits, roundAway);
+}
+
+double OracleFormat::truncate(double value, int digits) {
+    return scaled(value, digits, truncZero);
+}
+
+bool OracleFormat::parseNumber(const QString& text, Number* out) {
+    const QString s = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-'))) {
+        negative = s.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    QString mantissa;
+    int digits = 0;
+    bool hasPoint = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (isDigit(c)) {
+            mantissa += c;
+            ++digits;
+        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !hasPoint) {
+            mantissa += QLatin1Char('.');
+            hasPoint = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    QString exponent;
+    if (i < s.size() && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+        int j = i + 1;
+        if (j < s.size() && (s.at(j) == QLatin1Char('+') || s.at(j) == QLatin1Char('-')))
+            ++j;
+        if (j >= s.size() || !isDigit(s.at(j)))
+            return false;
+        exponent = s.mid(i, s.size() - i);
+        while (j < s.size() && isDigit(s.at(j)))
+            ++j;
+        i = j;
+    }
+    if (i != s.size())
+        return false;
+    const QString sign = negative ? QStringLiteral("-") : QString();
+    if (!hasPoint && exponent.isEmpty()) {
+        bool ok = false;
+        const qint64 v = (sign + mantissa).toLongLong(&ok);
+        if (ok) {
+            *out = Number{true, v, static_cast<double>(v)};
+            return true;
+        }
+    }
+    bool ok = false;
+    const double v = (sign + mantissa + exponent).toDouble(&ok);
+    if (!ok)
+        return false;
+    *out = Number{false, 0, v};
+    return true;
+}
+
+QString OracleFormat::numberToText(double value) {
+    if (std::isnan(value))
+        return QStringLiteral("Nan");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("~") : QStringLiteral("-~");
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    QString s = QString::number(value, 'g', 15);
+    if (s.contains(QLatin1Char('e'))) {
+        if (std::fabs(value) >= 1e15)
+            return QString::number(value, 'f', 0);
+        return s.toUpper();
+    }
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
+}
+
+QString OracleFormat::numberToText(const Number& n) {
+    return n.isInteger ? QString::number(n.integer) : numberToText(n.real);
+}
+
+bool OracleFormat::formatNumber(double value, const QString& model, QString* out) {
+    QString m = model;
+    bool fill = false;
+    if (m.startsWith(QLatin1String("FM"), Qt::CaseInsensitive)) {
+        fill = true;
+        m = m.mid(2);
+    }
+    int point = -1;
+    for (int i = 0; i < m.size(); ++i) {
+        const QChar c = m.at(i).toUpper();
+        if (c == QLatin1Char('.') || c == QLatin1Char('D')) {
+            if (point >= 0)
+                return false;
+            point = i;
+        } else if (c != QLatin1Char('0') && c != QLatin1Char('9') && c != QLatin1Char(',') &&
+                   c != QLatin1Char('G')) {
+            return false;
+        }
+    }
+    const QString intModel = point < 0 ? m : m.left(point);
+    const QString fracModel = point < 0 ? QString() : m.mid(point + 1);
+    int fracDigits = 0;
+    for (QChar c : fracModel) {
+        if (c == QLatin1Char('0') || c == QLatin1Char('9'))
+            ++fracDigits;
+        else
+            return false; // group separators after the decimal point
+    }
+    const double rounded = roundHalfAway(std::fabs(value), fracDigits);
+    const bool negative = value < 0 && rounded != 0.0;
+    const QString text = QString::number(rounded, 'f', fracDigits);
+    QString intDigits = fracDigits > 0 ? text.left(text.size() - fracDigits - 1) : text;
+    const QString fracText = fracDigits > 0 ? text.right(fracDigits) : QString();
+    if (intDigits == QLatin1String("0") && fracDigits > 0)
+        intDigits.clear(); // ".50" unless the model forces the zero
+
+    int positions = 0;
+    int firstZero = intModel.size();
+    for (int i = 0; i < intModel.size(); ++i) {
+        const QChar c = intModel.at(i);
+        if (c == QLatin1Char('0') || c == QLatin1Char('9')) {
+            ++positions;
+            if (c == QLatin1Char('0') && firstZero == intModel.size())
+                firstZero = i;
+        }
+    }
+    if (intDigits.size() > positions) {
+        *out = QString(m.size() + 1, QLatin1Char('#'));
+        return true;
+    }
+    // Fill the integer positions from the right; remember the leftmost one printed.
+    QString printed(intModel.size(), QLatin1Char(' '));
+    int leftmost = intModel.size();
+    int d = intDigits.size() - 1;
+    for (int i = intModel.size() - 1; i >= 0; --i) {
+        const QChar c = intModel.at(i);
+        if (c == QLatin1Char('0') || c == QLatin1Char('9')) {
+            if (d >= 0) {
+                printed[i] = intDigits.at(d--);
+                leftmost = i;
+            } else if (i >= firstZero) {
+                printed[i] = QLatin1Char('0');
+                leftmost = i;
+            }
+        }
+    }
+    for (int i = leftmost + 1; i < intModel.size(); ++i) {
+        const QChar c = intModel.at(i).toUpper();
+        if (c == QLatin1Char(',') || c == QLatin1Char('G'))
+            printed[i] = QLatin1Char(',');
+    }
+    QString result = QString(leftmost, QLatin1Char(' ')) +
+                     (negative ? QLatin1Char('-') : QLatin1Char(' ')) + printed.mid(leftmost);
+    if (point >= 0)
+        result += QLatin1Char('.') + fracText;
+    *out = fill ? result.trimmed() : result;
+    return true;
+}
+
+bool OracleFormat::isDateModel(const QString& model) {
+    for (const DateToken& t : dateTokens(model)) {
+        switch (t.element) {
+        case DateElement::Year4:
+        case DateElement::Year3:
+        case DateElement::Year2:
+        case DateElement::RoundYear2:
+        case DateElement::Month:
+        case DateElement::DayOfYear:
+        case DateElement::Day:
+        case DateElement::Hour24:
+        case DateElement::Hour12:
+        case DateElement::Minute:
+        case DateElement::Second:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool OracleFormat::formatDate(double dateTime, const QString& model, QString* out) {
+    const QDateTime dt = DateTimeValue::toDateTime(dateTime);
+    const QDate date = dt.date();
+    const QTime time = dt.time();
+    bool fill = false;
+    QString s;
+    for (const DateToken& t : dateTokens(model)) {
+        auto number = [&](int v, int width) {
+            s += fill ? QString::number(v)
+                      : QString::number(v).rightJustified(width, QLatin1Char('0'));
+        };
+        switch (t.element) {
+        case DateElement::Literal:
+        case DateElement::Quoted:
+            s += t.text;
+            break;
+        case DateElement::FillMode:
+            fill = !fill;
+            break;
+        case DateElement::Year4:
+            number(date.year(), 4);
+            break;
+        case DateElement::Year3:
+            number(date.year() % 1000, 3);
+            break;
+        case DateElement::Year2:
+        case DateElement::RoundYear2:
+            number(date.year() % 100, 2);
+            break;
+        case DateElement::Year1:
+            number(date.year() % 10, 1);
+            break;
+        case DateElement::Month:
+            number(date.month(), 2);
+            break;
+        case DateElement::DayOfYear:
+            number(date.dayOfYear(), 3);
+            break;
+        case DateElement::Day:
+            number(date.day(), 2);
+            break;
+        case DateElement::Hour24:
+            number(time.hour(), 2);
+            break;
+        case DateElement::Hour12:
+            number(time.hour() % 12 == 0 ? 12 : time.hour() % 12, 2);
+            break;
+        case DateElement::Minute:
+            number(time.minute(), 2);
+            break;
+        case DateElement::Second:
+            number(time.second(), 2);
+            break;
+        case DateElement::Unknown:
+            return false;
+        }
+    }
+    *out = s;
+    return true;
+}
+
+bool OracleFormat::parseDate(const QString& text, const QString& model, double* out,
+                             QString* error) {
+    const QDate today = QDate::currentDate();
+    int year = today.year();
+    int month = today.month();
+    int day = 1;
+    int dayOfYear = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int i = 0;
+    auto skipBlanks = [&] {
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+    };
+    for (const DateToken& t : dateTokens(model)) {
+        if (t.element == DateElement::FillMode)
+            continue;
+        if (t.element == DateElement::Unknown) {
+            *error = QStringLiteral("ORA-01821: date format not recognized");
+            return false;
+        }
+        skipBlanks();
+        if (i >= text.size())
+            break; // missing trailing elements keep their defaults
+        if (t.element == DateElement::Literal || t.element == DateElement::Quoted) {
+            // Any punctuation matches a separator of the model.
+            if (!text.at(i).isLetterOrNumber())
+                ++i;
+            else if (t.element == DateElement::Quoted &&
+                     text.mid(i, t.text.size()).compare(t.text, Qt::CaseInsensitive) == 0)
+                i += t.text.size();
+            else if (!t.text.trimmed().isEmpty() && !isDigit(text.at(i))) {
+                *error = QStringLiteral("ORA-01861: literal does not match format string");
+                return false;
+            }
+            continue;
+        }
+        const int width = elementWidth(t.element);
+        int j = i;
+        if (j < text.size() && (text.at(j) == QLatin1Char('-') || text.at(j) == QLatin1Char('+')))
+            ++j;
+        while (j < text.size() && j - i < width && isDigit(text.at(j)))
+            ++j;
+        bool ok = false;
+        const int v = text.mid(i, j - i).toInt(&ok);
+        if (!ok) {
+            *error = QStringLiteral(
+                "ORA-01858: a non-numeric character was found where a numeric was expected");
+            return false;
+        }
+        const int digits = j - i;
+        i = j;
+        switch (t.element) {
+        case DateElement::Year4:
+            year = v;
+            break;
+        case DateElement::Year3:
+            year = today.year() / 1000 * 1000 + v;
+            break;
+        case DateElement::Year2:
+            year = digits > 2 ? v : today.year() / 100 * 100 + v;
+            break;
+        case DateElement::RoundYear2:
+            year = digits > 2 ? v : (v < 50 ? 2000 + v : 1900 + v);
+            break;
+        case DateElement::Year1:
+            year = today.year() / 10 * 10 + v;
+            break;
+        case DateElement::Month:
+            if (v < 1 || v > 12) {
+                *error = QStringLiteral("ORA-01843: not a valid month");
+                return false;
+            }
+            month = v;
+            break;
+        case DateElement::DayOfYear:
+            dayOfYear = v;
+            break;
+        case DateElement::Day:
+            day = v;
+            break;
+        case DateElement::Hour24:
+        case DateElement::Hour12:
+            if (v < 0 || v > 23 || (t.element == DateElement::Hour12 && (v < 1 || v > 12))) {
+                *error = t.element == DateElement::Hour24
+                             ? QStringLiteral("ORA-01850: hour must be between 0 and 23")
+                             : QStringLiteral("ORA-01849: hour must be between 1 and 12");
+                return false;
+            }
+            hour = t.element == DateElement::Hour12 && v == 12 ? 0 : v;
+            break;
+        case DateElement::Minute:
+            if (v < 0 || v > 59) {
+                *error = QStringLiteral("ORA-01851: minutes must be between 0 and 59");
+                return false;
+            }
+            minute = v;
+            break;
+        case DateElement::Second:
+            if (v < 0 || v > 59) {
+                *error = QStringLiteral("ORA-01852: seconds must be between 0 and 59");
+                return false;
+            }
+            second = v;
+            break;
+        default:
+            break;
+        }
+    }
+    skipBlanks();
+    if (i < text.size()) {
+        *error = QStringLiteral(
+            "ORA-01830: date format picture ends before converting entire input string");
+        return false;
+    }
+    if (year < 1 || year > 9999) {
+        *error = QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not "
+                                "be 0");
+        return false;
+    }
+    QDate date;
+    if (dayOfYear > 0) {
+        date = QDate(year, 1, 1).addDays(dayOfYear - 1);
+        if (date.year() != year) {
+            *error = QStringLiteral("ORA-01848: day of year must be between 1 and 365 (366 for "
+                                    "leap year)");
+            return false;
+        }
+    } else {
+        if (day < 1 || day > QDate(year, month, 1).daysInMonth()) {
+            *error =
+                QStringLiteral("ORA-01847: day of month must be between 1 and last day of month");
+            return false;
+        }
+        date = QDate(year, month, day);
+    }
+    *out = DateTimeValue::fromDateTime(QDateTime(date, QTime(hour, minute, second)));
+    return true;
+}
+
+bool OracleFormat::truncDate(double dateTime, const QString& model, double* out) {
+    const QString m = model.trimmed().toUpper();
+    const QDate date = DateTimeValue::toDate(dateTime);
+    if (m == QLatin1String("DD") || m == QLatin1String("DDD") || m == QLatin1String("J") ||
+        m == QLatin1String("DAY"))
+        *out = DateTimeValue::fromDate(date);
+    else if (m == QLatin1String("MM") || m == QLatin1String("MON") || m == QLatin1String("MONTH") ||
+             m == QLatin1String("RM"))
+        *out = DateTimeValue::fromDate(QDate(date.year(), date.month(), 1));
+    else if (m == QLatin1String("YYYY") || m == QLatin1String("YYY") || m == QLatin1String("YY") ||
+             m == QLatin1String("Y") || m == QLatin1String("YEAR") || m == QLatin1String("SYYYY") ||
+             m == QLatin1String("RRRR") || m == QLatin1String("RR"))
+        *out = DateTimeValue::fromDate(QDate(date.year(), 1, 1));
+    else
+        return false;
+    return true;
+}
+
+} // namespace karve::db

@@ -1,0 +1,259 @@
+#include "OracleDialectAdapter.h"
+
+#include <QTest>
+
+using namespace karve::db;
+
+namespace {
+const QString kDual = QStringLiteral("(SELECT 'X' AS DUMMY) dual");
+}
+
+class TestOracleDialectAdapter : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void moduleStatements_data();
+    void moduleStatements();
+    void rewrites_data();
+    void rewrites();
+    void division_data();
+    void division();
+    void leftAlone_data();
+    void leftAlone();
+};
+
+void TestOracleDialectAdapter::moduleStatements_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("session rows")
+        << QStringLiteral("select * from karve.karve_session where name like '*BDE*%' order by "
+                          "n_value")
+        << QStringList{QStringLiteral(
+               "select * from karve.karve_session where name like '*BDE*%' order by n_value")};
+    QTest::newRow("session delete")
+        << QStringLiteral("delete karve.karve_session where name like '*BDE*%'")
+        << QStringList{QStringLiteral("delete FROM karve.karve_session where name like '*BDE*%'")};
+    QTest::newRow("nls block") << QStringLiteral("BEGIN KARVE.SET_NLS_PARAMETERS; END;")
+                               << QStringList{
+                                      QStringLiteral("SELECT \"karve.set_nls_parameters\"()")};
+    QTest::newRow("set empresa block")
+        << QStringLiteral("BEGIN KARVE.PKG_KARVE.SET_EMPRESA(:empresa); END;")
+        << QStringList{QStringLiteral("SELECT \"karve.pkg_karve.set_empresa\"(:empresa)")};
+    QTest::newRow("company name")
+        << QStringLiteral("select RAZAO_SOCIAL NOME from KARVE_FIS.EMPRESA WHERE "
+                          "Codigo_Empresa=:empresa")
+        << QStringList{QStringLiteral(
+               "select RAZAO_SOCIAL NOME from KARVE_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")};
+    QTest::newRow("logo")
+        << QStringLiteral("SELECT LOGOTIPO FROM KARVE_FIS.EMPRESA\r\n WHERE CODIGO_EMPRESA = "
+                          "KARVE.PKG_KARVE.GET_EMPRESA")
+        << QStringList{QStringLiteral("SELECT LOGOTIPO FROM KARVE_FIS.EMPRESA\r\n WHERE "
+                                      "CODIGO_EMPRESA = \"karve.pkg_karve.get_empresa\"()")};
+    QTest::newRow("user") << QStringLiteral("select user \"USER\" from dual")
+                          << QStringList{QStringLiteral("select \"user\"() \"USER\" from ") +
+                                         kDual};
+    QTest::newRow("current company")
+        << QStringLiteral("select KARVE.PKG_KARVE.Get_Empresa EMPRESA from dual")
+        << QStringList{QStringLiteral("select \"karve.pkg_karve.get_empresa\"() EMPRESA from ") +
+                       kDual};
+    QTest::newRow("server clock")
+        << QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")
+        << QStringList{QStringLiteral("SELECT \"sysdate\"() \"Data\" FROM ") + kDual};
+    QTest::newRow("clear value list")
+        << QStringLiteral("DELETE KARVE.CLAUSULA_IN WHERE CHAVE = :Chave")
+        << QStringList{QStringLiteral("DELETE FROM KARVE.CLAUSULA_IN WHERE CHAVE = :Chave")};
+    QTest::newRow("insert value list")
+        << QStringLiteral("INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , \r\nDATA )\r\nVALUES ( :CHAVE "
+                          ", :DADOS )")
+        << QStringList{
+               QStringLiteral("INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , \r\nDATA )\r\nVALUES "
+                              "( :CHAVE , :DADOS )")};
+    QTest::newRow("record inconsistencies")
+        << QStringLiteral("BEGIN  KARVE_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;")
+        << QStringList{QStringLiteral(
+               "SELECT \"karve_fis.pkg_inconsistencia_contabil.grava_inconsistencia\"()")};
+    QTest::newRow("clear inconsistencies")
+        << QStringLiteral("BEGIN  KARVE_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  "
+                          "DELETE KARVE_FIS.INCONSISTENCIA_CONTABILIZACAO;END;")
+        << QStringList{
+               QStringLiteral(
+                   "SELECT \"karve_fis.pkg_inconsistencia_contabil.zera_inconsistencia\"()"),
+               QStringLiteral("DELETE FROM KARVE_FIS.INCONSISTENCIA_CONTABILIZACAO")};
+    QTest::newRow("error text")
+        << QStringLiteral("select karve.pkg_erro.mensagem_erro(:1) mensagem from dual")
+        << QStringList{
+               QStringLiteral("select \"karve.pkg_erro.mensagem_erro\"(:1) mensagem from ") +
+               kDual};
+    QTest::newRow("inconsistency list")
+        << QStringLiteral("select i.*,\r\n       substr(i.descricao_erro, 1, 250) descricao\r\n  "
+                          "from karve_fis.inconsistencia_contabilizacao i\r\norder by i.data,\r\n "
+                          "        i.especie\r\n \r\n")
+        << QStringList{QStringLiteral(
+               "select i.*,\r\n       substr(i.descricao_erro, 1, 250) descricao\r\n  from "
+               "karve_fis.inconsistencia_contabilizacao i\r\norder by i.data,\r\n         "
+               "i.especie\r\n \r\n")};
+    QTest::newRow("role") << QStringLiteral("SET ROLE KARVE_USER IDENTIFIED BY \"se'nha\"")
+                          << QStringList{
+                                 QStringLiteral("SELECT \"set_role\"('KARVE_USER', 'se''nha')")};
+    QTest::newRow("branch companies")
+        << QStringLiteral("select 0 codigo_empresa, ' <Todas>' razao_social from karve.dual "
+                          "union select codigo_empresa, '(' || to_char(codigo_empresa, '00') || "
+                          "') ' || razao_social from karve_fis.empresa where "
+                          "karve.permissao_empresa(codigo_empresa) = 1 order by 1")
+        << QStringList{
+               QStringLiteral("select 0 codigo_empresa, ' <Todas>' razao_social from ") + kDual +
+               QStringLiteral(" union select codigo_empresa, '(' || to_char(codigo_empresa, '00') "
+                              "|| ') ' || razao_social from karve_fis.empresa where "
+                              "\"karve.permissao_empresa\"(codigo_empresa) = 1 order by 1")};
+}
+
+// Every statement the plug-in frame sends, as the stand-in database must run it.
+void TestOracleDialectAdapter::moduleStatements() {
+    QFETCH(QString, oracle);
+    QFETCH(QStringList, expected);
+    QCOMPARE(OracleDialectAdapter::adapt(oracle), expected);
+}
+
+void TestOracleDialectAdapter::rewrites_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("dual alias kept")
+        << QStringLiteral("select d.dummy from karve.DUAL d where 1 = 1")
+        << QStringList{QStringLiteral("select d.dummy from (SELECT 'X' AS DUMMY) d where 1 = 1")};
+    QTest::newRow("dual after comma and in subquery")
+        << QStringLiteral("select (select 1 from dual) from t, dual")
+        << QStringList{QStringLiteral("select (select 1 from ") + kDual +
+                       QStringLiteral(") from t, ") + kDual};
+    QTest::newRow("dual with comment after it")
+        << QStringLiteral("select 1 from dual -- from dual\n")
+        << QStringList{QStringLiteral("select 1 from ") + kDual +
+                       QStringLiteral(" -- from dual\n")};
+    QTest::newRow("routine calls")
+        << QStringLiteral("select karve_fis.pkg_conta_contabil.possui_filhos(c.codigo) f, "
+                          "karve_mat.custo_medio(a,b,c) from t c")
+        << QStringList{
+               QStringLiteral("select \"karve_fis.pkg_conta_contabil.possui_filhos\"(c.codigo) f, "
+                              "\"karve_mat.custo_medio\"(a,b,c) from t c")};
+    QTest::newRow("table function")
+        << QStringLiteral("select nvl((select t.quantidade from "
+                          "table(karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual(a.codigo, "
+                          "e.material, :d)) t), 0) q from karve_mat.estoque e")
+        << QStringList{QStringLiteral(
+               "select nvl((select t.quantidade from "
+               "\"karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual\"(a.codigo, e.material, :d) "
+               "t), 0) q from karve_mat.estoque e")};
+    QTest::newRow("empty text is null")
+        << QStringLiteral("select nvl(x, '') a, 'it''s' b from t where y = ''")
+        << QStringList{QStringLiteral("select nvl(x, NULL) a, 'it''s' b from t where y = NULL")};
+    QTest::newRow("minus") << QStringLiteral("select a from t minus select a from u")
+                           << QStringList{QStringLiteral("select a from t EXCEPT select a from u")};
+    QTest::newRow("user in update")
+        << QStringLiteral("update t set quem = user, quando = sysdate where id = :id")
+        << QStringList{QStringLiteral(
+               "update t set quem = \"user\"(), quando = \"sysdate\"() where id = :id")};
+    QTest::newRow("block across lines, lower case, with DML")
+        << QStringLiteral("begin\n  karve.pkg_x.proc(:a, sysdate);\n  delete t where x = :b;\n  "
+                          "null;\nend;")
+        << QStringList{QStringLiteral("SELECT \"karve.pkg_x.proc\"(:a, \"sysdate\"())"),
+                       QStringLiteral("delete FROM t where x = :b")};
+    QTest::newRow("decode as case, nested")
+        << QStringLiteral("select decode(a, 0, 0, decode(b, null, 1, 2) / a) x, decode(c, 1, 'u') "
+                          "from t")
+        << QStringList{QStringLiteral(
+               "select CASE WHEN \"decode_eq\"(a, 0) THEN 0 ELSE \"ora_div\"(CASE WHEN "
+               "\"decode_eq\"(b, null) THEN 1 ELSE 2 END, a) END x, CASE WHEN \"decode_eq\"(c, 1) "
+               "THEN 'u' END from t")};
+    QTest::newRow("block with a one-part procedure and a label")
+        << QStringLiteral("BEGIN recalcula; END recalcula;")
+        << QStringList{QStringLiteral("SELECT \"recalcula\"()")};
+}
+
+void TestOracleDialectAdapter::rewrites() {
+    QFETCH(QString, oracle);
+    QFETCH(QStringList, expected);
+    QCOMPARE(OracleDialectAdapter::adapt(oracle), expected);
+}
+
+void TestOracleDialectAdapter::division_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("precedence") << QStringLiteral("select 10 - 6 / 2 * 3 from t")
+                                << QStringLiteral("select 10 - \"ora_div\"(6, 2) * 3 from t");
+    QTest::newRow("left associative")
+        << QStringLiteral("select a / b / c from t")
+        << QStringLiteral("select \"ora_div\"(\"ora_div\"(a, b), c) from t");
+    QTest::newRow("product on the left") << QStringLiteral("select a * b / c from t")
+                                         << QStringLiteral("select \"ora_div\"(a * b, c) from t");
+    QTest::newRow("sum binds looser")
+        << QStringLiteral("select a + b / c || 'x' from t")
+        << QStringLiteral("select a + \"ora_div\"(b, c) || 'x' from t");
+    QTest::newRow("groups and calls")
+        << QStringLiteral("select round((v * 100) / nvl(t.total, 1), 5) from t")
+        << QStringLiteral("select round(\"ora_div\"((v * 100), nvl(t.total, 1)), 5) from t");
+    QTest::newRow("unary minus")
+        << QStringLiteral("select a * -b / -c, 2 - -d / e from t")
+        << QStringLiteral("select \"ora_div\"(a * -b, -c), 2 - -\"ora_div\"(d, e) from t");
+    QTest::newRow("case operands")
+        << QStringLiteral("select case when x > 0 then 1 else 2 end / sum(y), a / case when b = 0 "
+                          "then 1 else b / 2 end from t")
+        << QStringLiteral(
+               "select \"ora_div\"(case when x > 0 then 1 else 2 end, sum(y)), "
+               "\"ora_div\"(a, case when b = 0 then 1 else \"ora_div\"(b, 2) end) from t");
+    QTest::newRow("parameters, pseudo-columns, routines")
+        << QStringLiteral("select :a / :b, sysdate - 1 / 24, karve_mat.custo_medio(m, :d, e) * 2 / "
+                          "3 x from t")
+        << QStringLiteral("select \"ora_div\"(:a, :b), \"sysdate\"() - \"ora_div\"(1, 24), "
+                          "\"ora_div\"(\"karve_mat.custo_medio\"(m, :d, e) * 2, 3) x from t");
+    QTest::newRow("analytic calls")
+        << QStringLiteral("select sum(v) over (partition by g) / t.total, x / count(*) over () "
+                          "from t")
+        << QStringLiteral("select \"ora_div\"(sum(v) over (partition by g), t.total), "
+                          "\"ora_div\"(x, count(*) over ()) from t");
+    QTest::newRow("in a condition")
+        << QStringLiteral("select 1 from t where a / b > 1 and c = d / 2")
+        << QStringLiteral("select 1 from t where \"ora_div\"(a, b) > 1 and c = \"ora_div\"(d, 2)");
+    QTest::newRow("line comment before the operator")
+        << QStringLiteral("select a -- note\n / b from t")
+        << QStringLiteral("select \"ora_div\"(a -- note\n, b) from t");
+    QTest::newRow("slash in comment and string")
+        << QStringLiteral("select 'a/b' /* c / d */ from t")
+        << QStringLiteral("select 'a/b' /* c / d */ from t");
+}
+
+void TestOracleDialectAdapter::division() {
+    QFETCH(QString, oracle);
+    QFETCH(QString, expected);
+    QCOMPARE(OracleDialectAdapter::adapt(oracle), QStringList{expected});
+}
+
+void TestOracleDialectAdapter::leftAlone_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::newRow("look-alike names")
+        << QStringLiteral("select user_id, dual_x, sysdate_col, t.user, t.sysdate, t.table, "
+                          "t.dual from users t");
+    QTest::newRow("quoted identifiers") << QStringLiteral("select \"USER\", \"SYSDATE\" from t");
+    QTest::newRow("strings and comments")
+        << QStringLiteral("select 'from dual', 'sysdate' /* from dual :x */ -- user\nfrom t");
+    QTest::newRow("two-part names") << QStringLiteral("select e.codigo_empresa from "
+                                                      "karve_fis.empresa e where e.ativa = 1");
+    QTest::newRow("three-part column of another schema")
+        << QStringLiteral("select outro.tabela.coluna from outro.tabela");
+    QTest::newRow("with, union, order by")
+        << QStringLiteral("with x as (select a from t) select a from x union all select b from u "
+                          "order by 1");
+    QTest::newRow("insert with column list")
+        << QStringLiteral("insert into karve.t(a, b) select a, b from u");
+    QTest::newRow("count star") << QStringLiteral("select count(*), t.* from t");
+    QTest::newRow("anonymous block not understood")
+        << QStringLiteral("BEGIN IF :a = 1 THEN karve.p; END IF; END;");
+    QTest::newRow("assignment in a block") << QStringLiteral("BEGIN x := 1; END;");
+}
+
+// Look-alikes stay as written; what is not understood passes through whole.
+void TestOracleDialectAdapter::leftAlone() {
+    QFETCH(QString, oracle);
+    QCOMPARE(OracleDialectAdapter::adapt(oracle), QStringList{oracle});
+}
+
+QTEST_GUILESS_MAIN(TestOracleDialectAdapter)
+#include "tst_oracledialectadapter.moc"
