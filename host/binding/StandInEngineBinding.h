@@ -13,7 +13,8 @@ public:
     // Idempotent.
     static void install();
     // Opens a connection on a database folder for the given user; returns its handle.
-    static quintptr openConnection(const QString& folder, const QString& userName = QStringLiteral("KARVE"));
+    static quintptr openConnection(const QString& folder,
+                                   const QString& userName = QStringLiteral("KARVE"));
     // Creates a demo database at folder when it holds none. Returns true when it created one.
     static bool ensureDemoDatabase(const QString& folder);
 };

@@ -70,17 +70,18 @@ int DemoHost::run(const Options& options) {
         const quintptr handle = StandInEngineBinding::openConnection(folder);
         writeSessionRows(handle, options, folder);
 
-        const QString modulePath =
-            options.modulePath.isEmpty()
-                ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libkarve_dre.so"))
-                : options.modulePath;
+        const QString modulePath = options.modulePath.isEmpty()
+                                       ? QDir(QCoreApplication::applicationDirPath())
+                                             .filePath(QStringLiteral("libkarve_dre.so"))
+                                       : options.modulePath;
         QLibrary module(modulePath);
         if (!module.load()) {
             std::fprintf(stderr, "Cannot load the module: %s\n", qPrintable(module.errorString()));
             return 1;
         }
         auto dbSync = reinterpret_cast<DBSyncFn>(module.resolve("DBSync"));
-        auto report = reinterpret_cast<ReportFn>(module.resolve("Ex_F_RDemonstrativoResultadoExercicio"));
+        auto report =
+            reinterpret_cast<ReportFn>(module.resolve("Ex_F_RDemonstrativoResultadoExercicio"));
         auto libExit = reinterpret_cast<LibExitFn>(module.resolve("LibExit"));
         if (!dbSync || !report || !libExit) {
             std::fprintf(stderr, "The module lacks an entry point\n");

@@ -13,12 +13,12 @@ namespace karve::host {
 class DemoHost {
 public:
     struct Options {
-        QString database;       // folder; empty = the demo database in the user's data folder
-        int language = 1;       // 1 Portuguese, 2 Spanish, 3 English
+        QString database; // folder; empty = the demo database in the user's data folder
+        int language = 1; // 1 Portuguese, 2 Spanish, 3 English
         int company = 1;
         bool modal = true;
-        bool smoke = false;     // load, sync and unload without a window
-        QString modulePath;     // empty = libkarve_dre.so beside the executable
+        bool smoke = false; // load, sync and unload without a window
+        QString modulePath; // empty = libkarve_dre.so beside the executable
     };
 
     static QString defaultDatabaseFolder();

@@ -9,14 +9,19 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Demo host of the income statement module"));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("db"), QStringLiteral("Database folder."), QStringLiteral("folder")});
-    parser.addOption({QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
-                      QStringLiteral("n"), QStringLiteral("1")});
-    parser.addOption({QStringLiteral("company"), QStringLiteral("Current company."), QStringLiteral("n"),
+    parser.addOption(
+        {QStringLiteral("db"), QStringLiteral("Database folder."), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("language"),
+                      QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"),
                       QStringLiteral("1")});
-    parser.addOption({QStringLiteral("non-modal"), QStringLiteral("Open the window without waiting.")});
-    parser.addOption({QStringLiteral("smoke"), QStringLiteral("Load, synchronize and exit without a window.")});
-    parser.addOption({QStringLiteral("module"), QStringLiteral("Path of the module."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("company"), QStringLiteral("Current company."),
+                      QStringLiteral("n"), QStringLiteral("1")});
+    parser.addOption(
+        {QStringLiteral("non-modal"), QStringLiteral("Open the window without waiting.")});
+    parser.addOption(
+        {QStringLiteral("smoke"), QStringLiteral("Load, synchronize and exit without a window.")});
+    parser.addOption(
+        {QStringLiteral("module"), QStringLiteral("Path of the module."), QStringLiteral("file")});
     parser.process(app);
 
     karve::host::DemoHost::Options options;

@@ -33,11 +33,12 @@ __attribute__((visibility("default"))) void DBSync(void* reserved1, void* databa
                                                    void* reserved2) {
     (void)reserved1;
     (void)reserved2;
-    shielded([databaseHandle] { ModuleLifecycle::DBSync(reinterpret_cast<quintptr>(databaseHandle)); });
+    shielded(
+        [databaseHandle] { ModuleLifecycle::DBSync(reinterpret_cast<quintptr>(databaseHandle)); });
 }
 
-__attribute__((visibility("default"))) void Ex_F_RDemonstrativoResultadoExercicio(void* reserved,
-                                                                                  unsigned char modal) {
+__attribute__((visibility("default"))) void
+Ex_F_RDemonstrativoResultadoExercicio(void* reserved, unsigned char modal) {
     (void)reserved;
     shielded([modal] { ModuleLifecycle::ReportEntry(modal != 0); });
 }

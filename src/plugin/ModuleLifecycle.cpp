@@ -1,8 +1,8 @@
 #include "ModuleLifecycle.h"
 
 #include "Database.h"
-#include "Exception.h"
 #include "DateTimeValue.h"
+#include "Exception.h"
 #include "FormatSettings.h"
 #include "LanguageDispatcher.h"
 #include "MessageService.h"
@@ -46,9 +46,13 @@ void ModuleLifecycle::start() {
     o.started = true;
 }
 
-bool ModuleLifecycle::started() { return objects().started; }
+bool ModuleLifecycle::started() {
+    return objects().started;
+}
 
-TDataModule_Library* ModuleLifecycle::dataModule() { return objects().DataModule_Library; }
+TDataModule_Library* ModuleLifecycle::dataModule() {
+    return objects().DataModule_Library;
+}
 
 void ModuleLifecycle::DBSync(quintptr databaseHandle) {
     ui::ModuleApplication& app = ui::ModuleApplication::instance();
@@ -66,7 +70,8 @@ void ModuleLifecycle::DBSync(quintptr databaseHandle) {
     database->setParams(db::ParamList::fromText(text));
     database->adoptHandle(databaseHandle);
     qint64 language = 1;
-    if (!FormatSettings::tryStrToInt(database->params().value(QStringLiteral("LANGUAGE")), &language))
+    if (!FormatSettings::tryStrToInt(database->params().value(QStringLiteral("LANGUAGE")),
+                                     &language))
         language = 1;
     dm->siLangDispatcher_Main->setActiveLanguage(static_cast<int>(language));
 }
@@ -79,10 +84,9 @@ void ModuleLifecycle::ReportEntry(bool modal) {
     ui::ModuleApplication& app = ui::ModuleApplication::instance();
     auto* window = new reports::TF_RDemonstrativoResultadoExercicio(app.applicationWindow());
     try {
-        const double server = objects().serverClock ? objects().serverClock()
-                                                    : ServerHelpers::DataHoraServidor();
-        const double local =
-            objects().localClock ? objects().localClock() : DateTimeValue::now();
+        const double server =
+            objects().serverClock ? objects().serverClock() : ServerHelpers::DataHoraServidor();
+        const double local = objects().localClock ? objects().localClock() : DateTimeValue::now();
         if (modal) {
             if (!clocksAgree(server, local))
                 ui::MessageService::warning(
@@ -126,7 +130,11 @@ void ModuleLifecycle::LibExit() {
     o.started = false;
 }
 
-void ModuleLifecycle::setServerClock(Clock clock) { objects().serverClock = std::move(clock); }
-void ModuleLifecycle::setLocalClock(Clock clock) { objects().localClock = std::move(clock); }
+void ModuleLifecycle::setServerClock(Clock clock) {
+    objects().serverClock = std::move(clock);
+}
+void ModuleLifecycle::setLocalClock(Clock clock) {
+    objects().localClock = std::move(clock);
+}
 
 } // namespace karve::plugin

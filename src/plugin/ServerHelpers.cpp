@@ -32,8 +32,8 @@ QString ServerHelpers::NomeEmpresa(double codigoEmpresa) {
         return QStringLiteral("<Todas>");
     Query q;
     q.setDatabaseName(kDataBase);
-    q.setSqlText(
-        QStringLiteral("select RAZAO_SOCIAL NOME from KARVE_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    q.setSqlText(QStringLiteral(
+        "select RAZAO_SOCIAL NOME from KARVE_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     q.paramByName(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
     q.open();
     return upperAscii(q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("NOME"))->asString());
@@ -178,7 +178,8 @@ bool ServerHelpers::ValidaPeriodo(QWidget* controleInicial, QWidget* controleFin
         return false;
     };
     if (dataInicial <= 0)
-        return fail(QStringLiteral("ATENÇÃO: É necessário informar a data inicial."), controleInicial);
+        return fail(QStringLiteral("ATENÇÃO: É necessário informar a data inicial."),
+                    controleInicial);
     if (dataFinal <= 0)
         return fail(QStringLiteral("ATENÇÃO: É necessário informar a data final."), controleFinal);
     if (dataFinal < dataInicial)

@@ -54,8 +54,8 @@ QStringList TDataModule_Library::initialParams() {
 }
 
 void TDataModule_Library::DataModuleCreate(QObject*) {
-    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                     : QDir::currentPath();
+    const QString dir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     const QString path = QDir(dir).filePath(QStringLiteral("traducaodevexpress.ini"));
     if (!QFileInfo::exists(path))
         return;
@@ -77,7 +77,8 @@ void TDataModule_Library::Database1AfterConnect(QObject* sender) {
     q.execSql();
     q.setSqlText(QStringLiteral("BEGIN KARVE.PKG_KARVE.SET_EMPRESA(:empresa); END;"));
     double empresa = 1;
-    const QString text = database ? database->params().value(QStringLiteral("DEFAULT COMPANY")) : QString();
+    const QString text =
+        database ? database->params().value(QStringLiteral("DEFAULT COMPANY")) : QString();
     if (!FormatSettings::tryStrToFloat(text, &empresa))
         empresa = 1;
     q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);

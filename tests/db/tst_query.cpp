@@ -18,17 +18,21 @@ class TstQuery : public QObject {
 private Q_SLOTS:
     void init() {
         db = std::make_unique<test::TestDatabase>();
-        db->exec(QStringLiteral("insert into karve_fis.empresa (codigo_empresa, razao_social) values (1, 'Alfa')"));
-        db->exec(QStringLiteral("insert into karve_fis.empresa (codigo_empresa, razao_social) values (2, 'Beta')"));
-        db->exec(QStringLiteral("insert into karve_fis.empresa (codigo_empresa, razao_social) values (3, 'Gama')"));
+        db->exec(QStringLiteral(
+            "insert into karve_fis.empresa (codigo_empresa, razao_social) values (1, 'Alfa')"));
+        db->exec(QStringLiteral(
+            "insert into karve_fis.empresa (codigo_empresa, razao_social) values (2, 'Beta')"));
+        db->exec(QStringLiteral(
+            "insert into karve_fis.empresa (codigo_empresa, razao_social) values (3, 'Gama')"));
     }
     void cleanup() { db.reset(); }
 
     void parametersIgnoreCaseAndRepeat() {
         Query q;
-        q.setSqlText(QStringLiteral("select razao_social from karve_fis.empresa "
-                                    "where codigo_empresa = :Codigo or codigo_empresa = :CODIGO + 1 "
-                                    "order by codigo_empresa"));
+        q.setSqlText(
+            QStringLiteral("select razao_social from karve_fis.empresa "
+                           "where codigo_empresa = :Codigo or codigo_empresa = :CODIGO + 1 "
+                           "order by codigo_empresa"));
         QCOMPARE(q.paramCount(), 1);
         q.paramByName(QStringLiteral("codigo")).setAsFloat(1);
         q.open();
@@ -39,7 +43,8 @@ private Q_SLOTS:
 
     void misspelledParameterFails() {
         Query q;
-        q.setSqlText(QStringLiteral("select * from karve_fis.empresa where codigo_empresa = :codigo"));
+        q.setSqlText(
+            QStringLiteral("select * from karve_fis.empresa where codigo_empresa = :codigo"));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.paramByName(QStringLiteral("codgo")));
         // An unset parameter fails instead of silently matching null.
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.open());
@@ -107,11 +112,13 @@ private Q_SLOTS:
         QVERIFY(q.fieldByName(QStringLiteral("DATA"))->isDate());
         QVERIFY(!q.fieldByName(QStringLiteral("CHAVE"))->isDate());
         QCOMPARE(q.fieldByName(QStringLiteral("DATA"))->asDateTime(), 46054.5);
-        QCOMPARE(q.fieldByName(QStringLiteral("DATA"))->asString(), QStringLiteral("01/02/2026 12:00:00"));
+        QCOMPARE(q.fieldByName(QStringLiteral("DATA"))->asString(),
+                 QStringLiteral("01/02/2026 12:00:00"));
     }
 
     void dateParametersCompareAsDates() {
-        db->exec(QStringLiteral("insert into karve.clausula_in (chave, data) values (9, 46054.75)"));
+        db->exec(
+            QStringLiteral("insert into karve.clausula_in (chave, data) values (9, 46054.75)"));
         Query q;
         q.setSqlText(QStringLiteral(
             "select count(*) n from karve.clausula_in where data between :d and :d + 0.99999"));
@@ -122,7 +129,8 @@ private Q_SLOTS:
 
     void localEditsStayLocal() {
         Query q;
-        q.setSqlText(QStringLiteral("select codigo_empresa, 0 marcado from karve_fis.empresa order by 1"));
+        q.setSqlText(
+            QStringLiteral("select codigo_empresa, 0 marcado from karve_fis.empresa order by 1"));
         q.open();
         q.next();
         q.fieldByName(QStringLiteral("MARCADO"))->setLocalValue(1);
@@ -161,8 +169,9 @@ private Q_SLOTS:
 
     void hugeResultOpensLazily() {
         Query q;
-        q.setSqlText(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
-                                    "where i < 1000000) select i from n"));
+        q.setSqlText(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                           "where i < 1000000) select i from n"));
         q.open();
         QCOMPARE(q.field(0)->asInteger(), qint64(1));
         QVERIFY(q.fetchedRows() < 1000);

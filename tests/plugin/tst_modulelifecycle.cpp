@@ -1,10 +1,10 @@
 #include "Database.h"
-#include "Query.h"
 #include "Exception.h"
 #include "LanguageDispatcher.h"
 #include "MessageRecorder.h"
 #include "ModuleApplication.h"
 #include "ModuleLifecycle.h"
+#include "Query.h"
 #include "Session.h"
 #include "StandInEngineBinding.h"
 #include "TDataModule_Library.h"
@@ -18,7 +18,8 @@ using karve::plugin::ModuleLifecycle;
 
 namespace {
 void addSessionRow(test::TestDatabase& db, const QString& name, const QString& value, int order) {
-    db.exec(QStringLiteral("insert into karve.karve_session (name, c_value, n_value) values ('%1', '%2', %3)")
+    db.exec(QStringLiteral(
+                "insert into karve.karve_session (name, c_value, n_value) values ('%1', '%2', %3)")
                 .arg(name, value)
                 .arg(order));
 }
@@ -112,7 +113,8 @@ private Q_SLOTS:
         test::MessageRecorder recorder;
         ModuleLifecycle::ReportEntry(true);
         QCOMPARE(recorder.texts(),
-                 QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")});
+                 QStringList{QStringLiteral(
+                     "Data/hora do servidor é muito diferente do computador local.")});
         QVERIFY(ModuleLifecycle::openReportWindows().isEmpty());
     }
 
@@ -169,9 +171,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("company");
         QTest::addColumn<int>("current");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("right password") << "test-role-password" << "2" << 2 << true;
-        QTest::newRow("company not a number") << "test-role-password" << "x" << 1 << true;
-        QTest::newRow("wrong password") << "nope" << "2" << 0 << false;
+        QTest::newRow("right password") << "test-role-password"
+                                        << "2" << 2 << true;
+        QTest::newRow("company not a number") << "test-role-password"
+                                              << "x" << 1 << true;
+        QTest::newRow("wrong password") << "nope"
+                                        << "2" << 0 << false;
     }
     void ownConnectionRunsAfterConnect() {
         QFETCH(QString, password);

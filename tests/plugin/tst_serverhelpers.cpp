@@ -22,8 +22,8 @@ private Q_SLOTS:
     void init() {
         FormatSettings::setDecimalSeparator(QLatin1Char(','));
         db = std::make_unique<test::TestDatabase>();
-        db->exec(QStringLiteral(
-            "insert into karve_fis.empresa (codigo_empresa, razao_social) values (1, 'ação comercial ltda')"));
+        db->exec(QStringLiteral("insert into karve_fis.empresa (codigo_empresa, razao_social) "
+                                "values (1, 'ação comercial ltda')"));
     }
     void cleanup() {
         db.reset();
@@ -48,18 +48,27 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("16-bit") << QVariant::fromValue<short>(7) << "numero" << "7";
-        QTest::newRow("32-bit") << QVariant(12) << "numero" << "12";
-        QTest::newRow("byte") << QVariant::fromValue<uchar>(200) << "numero" << "200";
-        QTest::newRow("double with comma") << QVariant(3.5) << "numero" << "3.5";
-        QTest::newRow("single") << QVariant::fromValue<float>(0.25f) << "numero" << "0.25";
+        QTest::newRow("16-bit") << QVariant::fromValue<short>(7) << "numero"
+                                << "7";
+        QTest::newRow("32-bit") << QVariant(12) << "numero"
+                                << "12";
+        QTest::newRow("byte") << QVariant::fromValue<uchar>(200) << "numero"
+                              << "200";
+        QTest::newRow("double with comma") << QVariant(3.5) << "numero"
+                                           << "3.5";
+        QTest::newRow("single") << QVariant::fromValue<float>(0.25f) << "numero"
+                                << "0.25";
         QTest::newRow("currency") << QVariant::fromValue(Currency::fromDouble(10.1234)) << "numero"
                                   << "10.1234";
-        QTest::newRow("date at midnight") << QVariant(QDate(2026, 2, 1)) << "data" << "46054";
+        QTest::newRow("date at midnight") << QVariant(QDate(2026, 2, 1)) << "data"
+                                          << "46054";
         QTest::newRow("date with time")
-            << QVariant(QDateTime(QDate(2026, 2, 1), QTime(12, 0))) << "data" << "46054.5";
-        QTest::newRow("unicode text") << QVariant(QStringLiteral("São")) << "caracter" << "São";
-        QTest::newRow("8-bit text") << QVariant(QByteArray("abc")) << "caracter" << "abc";
+            << QVariant(QDateTime(QDate(2026, 2, 1), QTime(12, 0))) << "data"
+            << "46054.5";
+        QTest::newRow("unicode text") << QVariant(QStringLiteral("São")) << "caracter"
+                                      << "São";
+        QTest::newRow("8-bit text") << QVariant(QByteArray("abc")) << "caracter"
+                                    << "abc";
     }
     void valueList() {
         QFETCH(QVariant, value);
@@ -116,14 +125,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("focused"); // 0 none, 1 start, 2 end
         QTest::newRow("both empty reports the start only")
             << 0.0 << 0.0 << false << "ATENÇÃO: É necessário informar a data inicial." << 1;
-        QTest::newRow("end empty") << 46000.0 << 0.0 << false
-                                   << "ATENÇÃO: É necessário informar a data final." << 2;
+        QTest::newRow("end empty")
+            << 46000.0 << 0.0 << false << "ATENÇÃO: É necessário informar a data final." << 2;
         QTest::newRow("end before start")
             << 46001.0 << 46000.0 << false
             << "ATENÇÃO: A data final deve ser maior ou igual a data inicial." << 1;
-        QTest::newRow("time of day counts") << 46000.5 << 46000.25 << false
-                                            << "ATENÇÃO: A data final deve ser maior ou igual a data inicial."
-                                            << 1;
+        QTest::newRow("time of day counts")
+            << 46000.5 << 46000.25 << false
+            << "ATENÇÃO: A data final deve ser maior ou igual a data inicial." << 1;
         QTest::newRow("equal dates") << 46000.0 << 46000.0 << true << "" << 0;
     }
     void period() {
@@ -153,8 +162,8 @@ private Q_SLOTS:
         QCOMPARE(ServerHelpers::UsuarioBanco(), QStringLiteral("KARVE"));
         QCOMPARE(ServerHelpers::EmpresaAtual().toInt(), 0); // null until set
         QCOMPARE(ServerHelpers::EmpresaAtual().typeId(), int(QMetaType::Int));
-        db->exec(QStringLiteral("BEGIN KARVE.PKG_KARVE.SET_EMPRESA(:e); END;").replace(
-            QStringLiteral(":e"), QStringLiteral("1")));
+        db->exec(QStringLiteral("BEGIN KARVE.PKG_KARVE.SET_EMPRESA(:e); END;")
+                     .replace(QStringLiteral(":e"), QStringLiteral("1")));
         QCOMPARE(ServerHelpers::EmpresaAtual().toInt(), 1);
         const double server = ServerHelpers::DataHoraServidor();
         QVERIFY(qAbs(server - DateTimeValue::now()) < 1.0 / 24 / 60);

@@ -9,7 +9,9 @@ MessageRecorder::MessageRecorder() {
     });
 }
 
-MessageRecorder::~MessageRecorder() { ui::MessageService::setHandler(std::move(m_previous)); }
+MessageRecorder::~MessageRecorder() {
+    ui::MessageService::setHandler(std::move(m_previous));
+}
 
 QStringList MessageRecorder::texts() const {
     QStringList out;

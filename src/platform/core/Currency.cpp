@@ -4,6 +4,8 @@
 
 namespace karve {
 
-Currency Currency::fromDouble(double v) { return Currency{std::llround(v * 10000.0)}; }
+Currency Currency::fromDouble(double v) {
+    return Currency{std::llround(v * 10000.0)};
+}
 
 } // namespace karve

@@ -38,8 +38,12 @@ QDateTime DateTimeValue::toDateTime(double value) {
     return QDateTime(toDate(value), timeOf(value));
 }
 
-double DateTimeValue::now() { return fromDateTime(QDateTime::currentDateTime()); }
+double DateTimeValue::now() {
+    return fromDateTime(QDateTime::currentDateTime());
+}
 
-double DateTimeValue::today() { return fromDate(QDate::currentDate()); }
+double DateTimeValue::today() {
+    return fromDate(QDate::currentDate());
+}
 
 } // namespace karve

@@ -7,6 +7,8 @@ Exception::Exception(QString message)
 
 EAbort::EAbort() : Exception(QString()) {}
 
-void Abort() { throw EAbort(); }
+void Abort() {
+    throw EAbort();
+}
 
 } // namespace karve

@@ -21,7 +21,9 @@ Settings& settings() {
     return s;
 }
 
-QChar firstChar(const QString& s, QChar fallback) { return s.isEmpty() ? fallback : s.at(0); }
+QChar firstChar(const QString& s, QChar fallback) {
+    return s.isEmpty() ? fallback : s.at(0);
+}
 } // namespace
 
 QChar FormatSettings::decimalSeparator() {
@@ -36,16 +38,24 @@ QChar FormatSettings::thousandSeparator() {
     return firstChar(QLocale::system().groupSeparator(), QLatin1Char(','));
 }
 
-void FormatSettings::setDecimalSeparator(QChar c) { settings().decimal = c; }
-void FormatSettings::setThousandSeparator(QChar c) { settings().thousand = c; }
+void FormatSettings::setDecimalSeparator(QChar c) {
+    settings().decimal = c;
+}
+void FormatSettings::setThousandSeparator(QChar c) {
+    settings().thousand = c;
+}
 
 void FormatSettings::resetToSystem() {
     settings().decimal.reset();
     settings().thousand.reset();
 }
 
-QString FormatSettings::shortDateFormat() { return settings().shortDate; }
-void FormatSettings::setShortDateFormat(const QString& pattern) { settings().shortDate = pattern; }
+QString FormatSettings::shortDateFormat() {
+    return settings().shortDate;
+}
+void FormatSettings::setShortDateFormat(const QString& pattern) {
+    settings().shortDate = pattern;
+}
 
 QString FormatSettings::formatDateTimePattern(const QString& pattern, double dateTime) {
     const QDateTime dt = DateTimeValue::toDateTime(dateTime);
@@ -60,7 +70,9 @@ QString FormatSettings::formatDateTimePattern(const QString& pattern, double dat
             ++n;
         return n;
     };
-    auto pad = [](int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); };
+    auto pad = [](int v, int width) {
+        return QString::number(v).rightJustified(width, QLatin1Char('0'));
+    };
     bool lastWasHour = false;
     while (i < p.size()) {
         const QChar c = p.at(i);

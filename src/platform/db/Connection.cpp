@@ -19,11 +19,17 @@ Connection::~Connection() {
     QSqlDatabase::removeDatabase(m_qtName);
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_qtName, false); }
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(m_qtName, false);
+}
 
-bool Connection::speaksOracle() const { return database().driverName() == QLatin1String("QOCI"); }
+bool Connection::speaksOracle() const {
+    return database().driverName() == QLatin1String("QOCI");
+}
 
-bool Connection::isSqlite() const { return database().driverName() == QLatin1String("QSQLITE"); }
+bool Connection::isSqlite() const {
+    return database().driverName() == QLatin1String("QSQLITE");
+}
 
 QString Connection::userName() const {
     return m_params.value(QStringLiteral("USER NAME"), QStringLiteral("KARVE")).toUpper();

@@ -87,6 +87,8 @@ void Database::attachDataset(Query* query) {
         m_datasets.append(query);
 }
 
-void Database::detachDataset(Query* query) { m_datasets.removeAll(query); }
+void Database::detachDataset(Query* query) {
+    m_datasets.removeAll(query);
+}
 
 } // namespace karve::db

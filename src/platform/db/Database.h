@@ -47,7 +47,8 @@ public:
 
     // Opens a connection of its own from the parameter list, then runs afterConnect.
     void open();
-    // Closes every dataset using this component, then the connection (an adopted one is only forgotten).
+    // Closes every dataset using this component, then the connection (an adopted one is only
+    // forgotten).
     void close();
     void closeDatasets();
 

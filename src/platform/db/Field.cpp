@@ -13,7 +13,9 @@ namespace karve::db {
 Field::Field(Query* query, int index, QString name, FieldType type)
     : m_query(query), m_index(index), m_name(std::move(name)), m_type(type) {}
 
-QVariant Field::value() const { return m_query->currentValue(m_index); }
+QVariant Field::value() const {
+    return m_query->currentValue(m_index);
+}
 
 bool Field::isNull() const {
     const QVariant v = value();
@@ -51,7 +53,9 @@ qint64 Field::asInteger() const {
     return v.toLongLong();
 }
 
-double Field::asDateTime() const { return asFloat(); }
+double Field::asDateTime() const {
+    return asFloat();
+}
 
 QByteArray Field::asBytes() const {
     const QVariant v = value();
@@ -77,8 +81,12 @@ QString Field::displayTextOf(const QVariant& v, FieldType type, const QString& f
     return v.toString();
 }
 
-QString Field::displayText() const { return displayTextOf(value(), m_type, m_format); }
+QString Field::displayText() const {
+    return displayTextOf(value(), m_type, m_format);
+}
 
-void Field::setLocalValue(const QVariant& value) { m_query->setLocalValue(m_index, value); }
+void Field::setLocalValue(const QVariant& value) {
+    m_query->setLocalValue(m_index, value);
+}
 
 } // namespace karve::db

@@ -30,9 +30,9 @@ public:
     QVariant value() const; // null as an invalid variant; dates as date-time doubles
     bool isNull() const;
     QString asString() const;
-    double asFloat() const;         // 0 when null
-    qint64 asInteger() const;       // 0 when null
-    double asDateTime() const;      // 0 when null
+    double asFloat() const;    // 0 when null
+    qint64 asInteger() const;  // 0 when null
+    double asDateTime() const; // 0 when null
     QByteArray asBytes() const;
     // Text as a grid shows it: the display format applies to numbers and dates.
     QString displayText() const;

@@ -74,8 +74,12 @@ void Param::clear() {
     m_bound = true;
 }
 
-double Param::asFloat() const { return isNull() ? 0.0 : m_value.toDouble(); }
-qint64 Param::asInteger() const { return isNull() ? 0 : m_value.toLongLong(); }
+double Param::asFloat() const {
+    return isNull() ? 0.0 : m_value.toDouble();
+}
+qint64 Param::asInteger() const {
+    return isNull() ? 0 : m_value.toLongLong();
+}
 QString Param::asString() const {
     if (isNull())
         return QString();
@@ -83,7 +87,9 @@ QString Param::asString() const {
         return FormatSettings::formatDateTime(m_value.toDouble());
     return m_value.toString();
 }
-double Param::asDateTime() const { return isNull() ? 0.0 : m_value.toDouble(); }
+double Param::asDateTime() const {
+    return isNull() ? 0.0 : m_value.toDouble();
+}
 
 QVariant Param::bindValue() const {
     if (isNull())

@@ -21,7 +21,9 @@ QString errorText(const QSqlError& e) {
     return db.isEmpty() ? e.text() : db;
 }
 
-qint64 localKey(int row, int column) { return (static_cast<qint64>(row) << 16) | column; }
+qint64 localKey(int row, int column) {
+    return (static_cast<qint64>(row) << 16) | column;
+}
 
 FieldType typeFromDeclared(const QByteArray& declared, FieldType fallback) {
     const QByteArray d = declared.toUpper();
@@ -29,8 +31,8 @@ FieldType typeFromDeclared(const QByteArray& declared, FieldType fallback) {
         return FieldType::DateTime;
     if (d.contains("DATE"))
         return FieldType::Date;
-    if (d.contains("NUMBER") || d.contains("NUMERIC") || d.contains("DECIMAL") || d.contains("REAL") ||
-        d.contains("FLOA") || d.contains("DOUB"))
+    if (d.contains("NUMBER") || d.contains("NUMERIC") || d.contains("DECIMAL") ||
+        d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB"))
         return FieldType::Float;
     if (d.contains("INT"))
         return FieldType::Integer;
@@ -255,7 +257,9 @@ bool Query::seekRow(int row) {
     return false;
 }
 
-bool Query::isEmpty() const { return !m_active || m_empty; }
+bool Query::isEmpty() const {
+    return !m_active || m_empty;
+}
 
 void Query::first() {
     if (!m_active)
@@ -322,7 +326,9 @@ void Query::gotoBookmark(Bookmark bookmark) {
     Q_EMIT rowChanged(m_row);
 }
 
-bool Query::bookmarkValid(Bookmark bookmark) { return m_active && bookmark >= 0 && fetchTo(bookmark); }
+bool Query::bookmarkValid(Bookmark bookmark) {
+    return m_active && bookmark >= 0 && fetchTo(bookmark);
+}
 
 Field* Query::findField(const QString& name) const {
     for (const auto& f : m_fields)
@@ -337,7 +343,9 @@ Field* Query::fieldByName(const QString& name) const {
     throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
 }
 
-bool Query::fetchTo(int row) { return seekRow(row); }
+bool Query::fetchTo(int row) {
+    return seekRow(row);
+}
 
 QVariant Query::valueAt(int row, int column) {
     auto it = m_local.constFind(localKey(row, column));

@@ -103,9 +103,11 @@ Connection* Session::openConnection(const QString& driverName, const ParamList& 
             throw EDatabaseError(db.lastError().text());
         if (info.isDir()) {
             const QStringList files =
-                QDir(info.absoluteFilePath()).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+                QDir(info.absoluteFilePath())
+                    .entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
             if (files.isEmpty())
-                throw EDatabaseError(QStringLiteral("Database folder holds no schema file: %1").arg(path));
+                throw EDatabaseError(
+                    QStringLiteral("Database folder holds no schema file: %1").arg(path));
             for (const QString& f : files) {
                 const QString schema = QFileInfo(f).completeBaseName();
                 execOrThrow(db, QStringLiteral("ATTACH DATABASE %1 AS %2")
@@ -118,7 +120,8 @@ Connection* Session::openConnection(const QString& driverName, const ParamList& 
         sqlite3* raw = connection->sqliteHandle();
         if (!raw)
             throw EDatabaseError(QStringLiteral("The SQLite driver gave no native handle"));
-        SqliteOracleFunctions::install(raw, SqliteOracleFunctions::Settings{connection->userName()});
+        SqliteOracleFunctions::install(raw,
+                                       SqliteOracleFunctions::Settings{connection->userName()});
         for (const SqliteExtension& ext : extensions())
             ext(raw, *connection);
     } catch (...) {
@@ -153,7 +156,9 @@ void Session::registerDatabase(Database* database) {
         m_databases.append(database);
 }
 
-void Session::unregisterDatabase(Database* database) { m_databases.removeAll(database); }
+void Session::unregisterDatabase(Database* database) {
+    m_databases.removeAll(database);
+}
 
 Database* Session::findDatabase(const QString& alias) const {
     for (Database* d : m_databases)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace karve {
+
+// A font as a layout names it; sizes are in points.
+struct ReportFontSpec {
+    QString family = QStringLiteral("Arial");
+    double pointSize = 10.0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+
+    bool operator==(const ReportFontSpec&) const = default;
+
+    QFont toFont() const {
+        QFont f(family);
+        f.setPointSizeF(pointSize);
+        f.setBold(bold);
+        f.setItalic(italic);
+        f.setUnderline(underline);
+        return f;
+    }
+};
+
+} // namespace karve

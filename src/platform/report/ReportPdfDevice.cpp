@@ -1,0 +1,58 @@
+#include "ReportPdfDevice.h"
+
+#include "Exception.h"
+#include "ReportDocument.h"
+#include "ReportPagePainter.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+
+namespace karve {
+
+namespace {
+
+constexpr int kResolution = 1200;
+
+QPageLayout layoutFor(const ReportPage& page) {
+    // A wider page is the landscape layout of the portrait paper size.
+    const QPageSize size(
+        QSizeF(std::min(page.widthMm, page.heightMm), std::max(page.widthMm, page.heightMm)),
+        QPageSize::Millimeter);
+    const QPageLayout::Orientation o =
+        page.widthMm > page.heightMm ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return QPageLayout(size, o, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+} // namespace
+
+void ReportPdfDevice::write(const ReportDocument& document, const QString& fileName) {
+    {
+        QFile probe(fileName);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
+    }
+    QPdfWriter writer(fileName);
+    writer.setResolution(kResolution);
+    writer.setCreator(QStringLiteral("Karve"));
+    writer.setTitle(document.title());
+    if (document.pageCount() > 0)
+        writer.setPageLayout(layoutFor(document.page(0)));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
+    ReportPagePainter pages(document);
+    const double pxPerMm = kResolution / 25.4;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(layoutFor(document.page(i)));
+            writer.newPage();
+        }
+        pages.paint(painter, i, QPointF(0, 0), pxPerMm);
+    }
+    painter.end();
+}
+
+} // namespace karve

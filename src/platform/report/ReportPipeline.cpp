@@ -1,0 +1,7 @@
+#include "ReportPipeline.h"
+
+namespace karve {
+
+ReportPipeline::~ReportPipeline() = default;
+
+} // namespace karve

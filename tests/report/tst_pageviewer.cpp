@@ -1,0 +1,120 @@
+#include "Exception.h"
+#include "MemoryPipeline.h"
+#include "PageViewer.h"
+#include "Report.h"
+#include "ReportDBText.h"
+#include "ReportDocument.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace karve;
+
+namespace {
+
+// 100 rows of 10 mm on A4: a few pages.
+struct Fixture {
+    Report report;
+    MemoryPipeline rows;
+    Fixture() {
+        QList<QVariantMap> list;
+        for (int i = 0; i < 100; ++i)
+            list << QVariantMap{{"N", i}};
+        rows.setRows(list);
+        report.setPipeline(&rows);
+        report.detail()->setHeight(10);
+        auto* n = report.detail()->add<ReportDBText>("dbN");
+        n->setGeometry(0, 0, 20, 4);
+        n->setFieldName("N");
+    }
+};
+
+} // namespace
+
+class TstPageViewer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void showsPageOneBeforeTheRestIsGenerated() {
+        Fixture f;
+        PageViewer v;
+        v.resize(800, 600);
+        v.show();
+        v.setReport(&f.report);
+        bool incompleteAtFirstPage = false;
+        int firstPageNo = 0;
+        connect(&v, &PageViewer::pageChanged, &v, [&] {
+            if (!firstPageNo) {
+                firstPageNo = v.absolutePageNo();
+                incompleteAtFirstPage = v.document() && !v.document()->isComplete();
+            }
+        });
+        QSignalSpy status(&v, &PageViewer::statusChanged);
+        v.generate();
+        QCOMPARE(firstPageNo, 1);
+        QVERIFY(incompleteAtFirstPage);
+        QCOMPARE(v.pageCount(), f.report.generate()->pageCount());
+        QVERIFY(v.pageCount() > 3);
+        QCOMPARE(v.absolutePageNo(), 1);
+        QCOMPARE(v.statusText(), QString("Página 1 de %1").arg(v.pageCount()));
+        QVERIFY(status.count() >= 1);
+    }
+
+    void navigation() {
+        Fixture f;
+        PageViewer v;
+        v.resize(800, 600);
+        v.setReport(&f.report);
+        v.generate();
+        QSignalSpy changed(&v, &PageViewer::pageChanged);
+        v.nextPage();
+        QCOMPARE(v.absolutePageNo(), 2);
+        v.lastPage();
+        QCOMPARE(v.absolutePageNo(), v.pageCount());
+        v.nextPage(); // stays on the last page, no signal
+        v.priorPage();
+        QCOMPARE(v.absolutePageNo(), v.pageCount() - 1);
+        v.gotoPage(999);
+        QCOMPARE(v.absolutePageNo(), v.pageCount());
+        v.gotoPage(-3);
+        QCOMPARE(v.absolutePageNo(), 1);
+        v.firstPage();
+        QCOMPARE(changed.count(), 5);
+        QCOMPARE(v.statusText(), QString("Página 1 de %1").arg(v.pageCount()));
+    }
+
+    void zoomModes() {
+        Fixture f;
+        PageViewer v;
+        v.resize(800, 600);
+        v.setReport(&f.report);
+        v.generate();
+        // Page width: no horizontal scrolling, the page is taller than the window.
+        QCOMPARE(v.horizontalScrollBar()->maximum(), 0);
+        QVERIFY(v.verticalScrollBar()->maximum() > 0);
+        v.setZoomMode(PageViewer::ZoomMode::WholePage);
+        QCOMPARE(v.verticalScrollBar()->maximum(), 0);
+        v.setZoomPercentage(150);
+        QCOMPARE(v.zoomMode(), PageViewer::ZoomMode::Percentage);
+        const int at150 = v.verticalScrollBar()->maximum();
+        v.setZoomPercentage(100);
+        QVERIFY(v.verticalScrollBar()->maximum() < at150);
+        QCOMPARE(v.clientHeight(), v.viewport()->height());
+    }
+
+    void printGoesThroughTheHandler() {
+        PageViewer v;
+        int calls = 0;
+        v.setPrintHandler([&] { ++calls; });
+        v.print();
+        QCOMPARE(calls, 1);
+    }
+
+    void generateWithoutReportThrows() {
+        PageViewer v;
+        QVERIFY_THROWS_EXCEPTION(Exception, v.generate());
+    }
+};
+
+QTEST_MAIN(TstPageViewer)
+#include "tst_pageviewer.moc"
