@@ -9,6 +9,8 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(QWidget
     resize(643, 581);
 }
 
-int TF_RDemonstrativoResultadoExercicio::ShowModal() { return exec(); }
+int TF_RDemonstrativoResultadoExercicio::ShowModal() {
+    return exec();
+}
 
 } // namespace karve::reports

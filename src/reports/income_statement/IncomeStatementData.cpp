@@ -1,0 +1,139 @@
+#include "IncomeStatementData.h"
+
+#include "IncomeStatementSql.h"
+
+#include "Exception.h"
+#include "Query.h"
+
+namespace karve::reports {
+
+namespace {
+
+db::Query* makeQuery(QObject* parent, const QString& name, const QString& sql) {
+    auto* q = new db::Query(parent);
+    q->setObjectName(name);
+    q->setDatabaseName(QStringLiteral("Data_Base"));
+    q->setSqlText(sql);
+    return q;
+}
+
+// A field read on an empty result reads 0.
+double firstValue(db::Query* q, const QString& field) {
+    if (!q->active() || q->isEmpty())
+        return 0;
+    q->first();
+    return q->fieldByName(field)->asFloat();
+}
+
+void setPeriod(db::Query* q, const IncomeStatementParameters& p, db::Query* relatorio) {
+    q->close();
+    q->paramByName(QStringLiteral("CODIGO_EMPRESA"))
+        .setAsFloat(relatorio->paramByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    q->paramByName(QStringLiteral("DATA_INICIAL"))
+        .setAsDateTime(relatorio->paramByName(QStringLiteral("DATA_INICIAL")).asDateTime());
+    q->paramByName(QStringLiteral("DATA_FINAL"))
+        .setAsDateTime(relatorio->paramByName(QStringLiteral("DATA_FINAL")).asDateTime());
+    q->paramByName(QStringLiteral("DATA_BASE")).setAsDate(p.baseDate);
+    q->paramByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).setAsFloat(p.branch);
+}
+
+} // namespace
+
+IncomeStatementData::IncomeStatementData(QObject* parent)
+    : QObject(parent),
+      m_relatorio(makeQuery(this, QStringLiteral("Qr_Relatorio"), IncomeStatementSql::relatorio())),
+      m_recebimentos(
+          makeQuery(this, QStringLiteral("Qr_Recebimentos"), IncomeStatementSql::recebimentos())),
+      m_pagamento(makeQuery(this, QStringLiteral("Qr_Pagamento"), IncomeStatementSql::pagamento())),
+      m_lucroBrutoAtualizado(makeQuery(this, QStringLiteral("Qr_LucroBrutoAtualizado"),
+                                       IncomeStatementSql::lucroBrutoAtualizado())),
+      m_despesaContabil(makeQuery(this, QStringLiteral("Qr_DespesaContabil"),
+                                  IncomeStatementSql::despesaContabil())),
+      m_lucroLiquido(
+          makeQuery(this, QStringLiteral("Qr_LucroLiquido"), IncomeStatementSql::lucroLiquido())) {
+    m_relatorio->afterOpen = [this](db::Query*) { relatorioAfterOpen(); };
+    m_despesaContabil->afterOpen = [this](db::Query*) { despesaContabilAfterOpen(); };
+}
+
+IncomeStatementData::~IncomeStatementData() = default;
+
+void IncomeStatementData::writeValueList(int key, const QList<qint64>& values) {
+    db::Query clear;
+    clear.setSqlText(QStringLiteral("DELETE KARVE.CLAUSULA_IN WHERE CHAVE = :Chave"));
+    clear.paramByName(QStringLiteral("Chave")).setAsInteger(key);
+    clear.execSql();
+    db::Query insert;
+    insert.setSqlText(QStringLiteral(
+        "INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"));
+    for (qint64 v : values) {
+        insert.paramByName(QStringLiteral("CHAVE")).setAsInteger(key);
+        insert.paramByName(QStringLiteral("DADOS")).setAsString(QString::number(v));
+        insert.execSql();
+    }
+}
+
+void IncomeStatementData::run(const IncomeStatementParameters& params) {
+    m_params = params;
+    writeValueList(1, params.warehouses);
+    if (params.warehouses.isEmpty())
+        throw Exception(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
+    writeValueList(2, params.excludedAccounts);
+    writeValueList(3, params.excludedGroups);
+    writeValueList(4, params.categories);
+
+    m_relatorio->close();
+    m_relatorio->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(params.company);
+    m_relatorio->paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(params.from);
+    m_relatorio->paramByName(QStringLiteral("DATA_FINAL")).setAsDate(params.to);
+    m_relatorio->paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(params.family);
+    m_relatorio->paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(params.group);
+    m_relatorio->paramByName(QStringLiteral("TIPO"))
+        .setAsString(QString(QLatin1Char(params.groupType)));
+    m_relatorio->open();
+}
+
+void IncomeStatementData::relatorioAfterOpen() {
+    setPeriod(m_recebimentos, m_params, m_relatorio);
+    m_recebimentos->open();
+
+    setPeriod(m_pagamento, m_params, m_relatorio);
+    m_pagamento->open();
+
+    setPeriod(m_despesaContabil, m_params, m_relatorio);
+    m_despesaContabil->paramByName(QStringLiteral("CODIGO_EMPENHO")).setAsFloat(m_params.account);
+    m_despesaContabil->paramByName(QStringLiteral("TIPO_DATA"))
+        .setAsString(QString(QLatin1Char(m_params.dateRule)));
+    m_despesaContabil->paramByName(QStringLiteral("listar_movimento_bancario"))
+        .setAsInteger(m_params.bankMovements ? 1 : 0);
+    m_despesaContabil->paramByName(QStringLiteral("listar_objeto_custo"))
+        .setAsInteger(m_params.costObjects ? 1 : 0);
+    m_despesaContabil->open();
+
+    m_lucroBrutoAtualizado->close();
+    m_lucroBrutoAtualizado->paramByName(QStringLiteral("LUCRO_BRUTO"))
+        .setAsFloat(firstValue(m_relatorio, QStringLiteral("LUCRO_BRUTO")));
+    m_lucroBrutoAtualizado->paramByName(QStringLiteral("DESCONTO_CLIENTE"))
+        .setAsFloat(firstValue(m_recebimentos, QStringLiteral("DESCONTO")));
+    m_lucroBrutoAtualizado->paramByName(QStringLiteral("JUROS_CLIENTE"))
+        .setAsFloat(firstValue(m_recebimentos, QStringLiteral("ACRESCIMO")));
+    m_lucroBrutoAtualizado->paramByName(QStringLiteral("DESCONTO_FORNECEDOR"))
+        .setAsFloat(firstValue(m_pagamento, QStringLiteral("PAGAMENTO_DESCONTO")));
+    m_lucroBrutoAtualizado->paramByName(QStringLiteral("JUROS_FORNECEDOR"))
+        .setAsFloat(firstValue(m_pagamento, QStringLiteral("PAGAMENTO_ACRESCIMO")));
+    m_lucroBrutoAtualizado->open();
+
+    m_lucroLiquido->close();
+    m_lucroLiquido->paramByName(QStringLiteral("LUCRO_BRUTO"))
+        .setAsFloat(firstValue(m_lucroBrutoAtualizado, QStringLiteral("LUCRO_BRUTO_ATUALIZADO")));
+    m_lucroLiquido->paramByName(QStringLiteral("TOTAL_DESPESAS"))
+        .setAsFloat(firstValue(m_despesaContabil, QStringLiteral("VALOR_TOTAL")));
+    m_lucroLiquido->paramByName(QStringLiteral("VALOR_VENDA"))
+        .setAsFloat(firstValue(m_relatorio, QStringLiteral("VALOR_TOTAL_VENDA")));
+    m_lucroLiquido->open();
+}
+
+void IncomeStatementData::despesaContabilAfterOpen() {
+    m_expenseRegionVisible = !m_despesaContabil->isEmpty();
+}
+
+} // namespace karve::reports

@@ -1,0 +1,473 @@
+#include "IncomeStatementSql.h"
+
+namespace karve::reports {
+
+QString IncomeStatementSql::relatorio() {
+    // Products are deliberately not joined: a material tied to several
+    // products used to be counted once per product, multiplying its stock
+    // and purchases. Each source now counts a material once.
+    return QStringLiteral(R"SQL(
+WITH material_qualificado AS (
+    SELECT m.codigo_material, m.codigo_familia, m.codigo_grupo, g.nome nome_grupo,
+           m.aplicacao_direta
+      FROM karve_mat.material m
+      JOIN karve_mat.grupo g
+        ON g.codigo_grupo = m.codigo_grupo
+       AND g.codigo_familia = m.codigo_familia
+     WHERE (:tipo = 'T'
+            OR (:tipo = 'P' AND EXISTS (SELECT 1 FROM karve_mat.v_material v
+                                         WHERE v.codigo_grupo = g.codigo_grupo
+                                           AND v.codigo_familia = g.codigo_familia
+                                           AND v.tipo_material = 'P'))
+            OR (:tipo = 'M' AND EXISTS (SELECT 1 FROM karve_mat.v_material v
+                                         WHERE v.codigo_grupo = g.codigo_grupo
+                                           AND v.codigo_familia = g.codigo_familia
+                                           AND v.tipo_material <> 'P')))
+       AND g.codigo_grupo NOT IN (SELECT c.numero FROM karve.clausula_in c
+                                   WHERE c.chave = 3 AND c.numero IS NOT NULL)
+       AND (:codigo_familia = 0 OR m.codigo_familia = :codigo_familia)
+       AND (:codigo_grupo = 0 OR m.codigo_grupo = :codigo_grupo)
+),
+estoque_linha AS (
+    SELECT mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
+           nvl((SELECT s.quantidade
+                  FROM table(karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual(
+                           a.codigo_empresa, a.codigo_almoxarifado, e.codigo_material,
+                           trunc(:data_inicial) - 1)) s), 0) quantidade_inicial,
+           nvl(karve_mat.saldo_anterior(e.codigo_material, a.codigo_almoxarifado,
+                                        trunc(:data_inicial) - 1), 0) peso_inicial,
+           round(nvl(karve_mat.custo_medio(e.codigo_material, trunc(:data_inicial) - 1,
+                                           a.codigo_empresa)
+                     * karve_mat.estoque_atual_almoxarifado(e.codigo_material,
+                                                            a.codigo_almoxarifado,
+                                                            trunc(:data_inicial) - 1), 0),
+                 6) valor_inicial,
+           nvl((SELECT s.quantidade
+                  FROM table(karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual(
+                           a.codigo_empresa, a.codigo_almoxarifado, e.codigo_material,
+                           trunc(:data_final))) s), 0) quantidade_final,
+           nvl(karve_mat.estoque_atual_almoxarifado(e.codigo_material, a.codigo_almoxarifado,
+                                                    trunc(:data_final)), 0) peso_final,
+           round(nvl(karve_mat.custo_medio(e.codigo_material, trunc(:data_final),
+                                           a.codigo_empresa)
+                     * karve_mat.estoque_atual_almoxarifado(e.codigo_material,
+                                                            a.codigo_almoxarifado,
+                                                            trunc(:data_final)), 0),
+                 6) valor_final
+      FROM karve_mat.estoque e
+      JOIN karve_mat.almoxarifado a ON a.codigo_almoxarifado = e.codigo_almoxarifado
+      JOIN material_qualificado mq ON mq.codigo_material = e.codigo_material
+      JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
+     WHERE a.codigo_almoxarifado IN (SELECT c.numero FROM karve.clausula_in c WHERE c.chave = 1)
+       AND (:codigo_empresa = 0 OR a.codigo_empresa = :codigo_empresa)
+       AND nvl(mq.aplicacao_direta, 1) <> 1
+),
+estoque AS (
+    SELECT codigo_grupo, nome_grupo, codigo_familia,
+           SUM(quantidade_inicial) quantidade_inicial, SUM(peso_inicial) peso_inicial,
+           SUM(valor_inicial) valor_inicial, SUM(quantidade_final) quantidade_final,
+           SUM(peso_final) peso_final, SUM(valor_final) valor_final
+      FROM estoque_linha
+     GROUP BY codigo_grupo, nome_grupo, codigo_familia
+    HAVING SUM(quantidade_inicial) <> 0 OR SUM(peso_inicial) <> 0 OR SUM(valor_inicial) <> 0
+        OR SUM(quantidade_final) <> 0 OR SUM(peso_final) <> 0 OR SUM(valor_final) <> 0
+),
+compra AS (
+    SELECT mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
+           nvl(SUM(i.quantidade), 0) quantidade,
+           nvl(SUM(karve_mat.pkg_conta_corrente_estoque.quantidade_convertida(
+                   i.codigo_material, i.quantidade, i.unidade_entrada)), 0) peso,
+           nvl(SUM(nvl(i.valor_mercadoria, 0) + nvl(i.valor_ipi, 0) + nvl(i.valor_icms_st, 0)
+                   + nvl(i.valor_frete, 0) + nvl(i.despesas_acessorias, 0)
+                   - (nvl(i.valor_desconto_item, 0) + nvl(i.desconto_nota, 0))), 0) valor
+      FROM karve_mat.item_entrada i
+      JOIN karve_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+      JOIN material_qualificado mq ON mq.codigo_material = i.codigo_material
+      JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
+      JOIN karve_mat.fornecedor fo ON fo.codigo_fornecedor = n.codigo_fornecedor
+      JOIN karve_mat.categoria_nota_entrada ce
+        ON ce.sequencial_categoria_entrada = n.sequencial_categoria_entrada
+     WHERE n.situacao = 'F'
+       AND n.data_entrada BETWEEN trunc(:data_inicial) AND trunc(:data_final) + 0.99999
+       AND (:codigo_empresa = 0 OR n.codigo_empresa = :codigo_empresa)
+       AND (ce.sequencial_categoria_entrada IN (SELECT c.numero FROM karve.clausula_in c
+                                                 WHERE c.chave = 4)
+            OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 4))
+     GROUP BY mq.codigo_familia, mq.nome_grupo, mq.codigo_grupo
+),
+venda_linha AS (
+    SELECT vf.sequencial_linha, to_number(vf.codigo_produto) codigo_produto,
+           mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo,
+           CASE WHEN vf.operacao_categoria IN ('V', 'R') AND vf.situacao_nota NOT IN ('C', 'R')
+                THEN 1 ELSE 0 END faturado,
+           CASE WHEN (vf.operacao_categoria = 'D'
+                      AND (nvl(vf.quantidade_devolvida, 0) <> 0 OR nvl(vf.peso_devolvido, 0) <> 0))
+                  OR vf.operacao_categoria = 'B'
+                THEN 1 ELSE 0 END deduzido,
+           CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_unitaria, 0) = 0 THEN 1
+                ELSE nvl(vf.quantidade_unitaria, 0) END quantidade_faturada,
+           CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_peso, 0) = 0 THEN 1
+                ELSE nvl(vf.quantidade_peso, 0) END peso_faturado,
+           CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.quantidade_devolvida, 0)
+                ELSE nvl(vf.quantidade_unitaria, 0) END quantidade_deduzida,
+           CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.peso_devolvido, 0)
+                ELSE nvl(vf.quantidade_peso, 0) END peso_deduzido,
+           vf.valor_produto_item + nvl(vf.valor_frete, 0)
+               + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
+               + nvl(vf.despesas_acessorias, 0) valor_bruto
+      FROM karve_ven.v_relacao_faturamento vf
+      JOIN material_qualificado mq ON mq.codigo_material = vf.codigo_material
+      LEFT JOIN karve_ven.categoria_pedido cp
+        ON cp.sequencial_categoria_pedido = vf.categoria_saida
+     WHERE vf.data_faturamento BETWEEN trunc(:data_inicial) AND trunc(:data_final) + 0.99999
+       AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
+),
+venda_por_linha AS (
+    SELECT sequencial_linha, codigo_produto, codigo_familia, codigo_grupo, nome_grupo,
+           SUM(CASE WHEN faturado = 1 THEN quantidade_faturada END) quantidade_faturada,
+           SUM(CASE WHEN faturado = 1 THEN peso_faturado END) peso_faturado,
+           SUM(CASE WHEN faturado = 1 THEN valor_bruto END) valor_faturado,
+           round(SUM(CASE WHEN deduzido = 1 THEN quantidade_deduzida END), 3) quantidade_deduzida,
+           round(SUM(CASE WHEN deduzido = 1 THEN peso_deduzido END), 3) peso_deduzido,
+           round(SUM(CASE WHEN deduzido = 1 THEN valor_bruto END), 3) valor_deduzido
+      FROM venda_linha
+     GROUP BY sequencial_linha, codigo_produto, codigo_familia, codigo_grupo, nome_grupo
+),
+venda AS (
+    SELECT codigo_grupo, nome_grupo, codigo_familia,
+           nvl(SUM(quantidade_faturada), 0) - nvl(SUM(quantidade_deduzida), 0) quantidade,
+           nvl(SUM(peso_faturado), 0) - nvl(SUM(peso_deduzido), 0) peso,
+           nvl(SUM(valor_faturado), 0) - nvl(SUM(valor_deduzido), 0) valor
+      FROM venda_por_linha
+     GROUP BY codigo_grupo, nome_grupo, codigo_familia
+),
+movimento AS (
+    SELECT codigo_grupo, nome_grupo, codigo_familia,
+           quantidade_inicial, peso_inicial, valor_inicial,
+           0 compra_quantidade, 0 compra_peso, 0 compra_valor,
+           0 venda_quantidade, 0 venda_peso, 0 venda_valor,
+           quantidade_final, peso_final, valor_final
+      FROM estoque
+    UNION ALL
+    SELECT codigo_grupo, nome_grupo, codigo_familia, 0, 0, 0,
+           quantidade, peso, valor, 0, 0, 0, 0, 0, 0
+      FROM compra
+     WHERE quantidade <> 0 OR peso <> 0 OR valor <> 0
+    UNION ALL
+    SELECT codigo_grupo, nome_grupo, codigo_familia, 0, 0, 0, 0, 0, 0,
+           quantidade, peso, valor, 0, 0, 0
+      FROM venda
+     WHERE quantidade <> 0 OR peso <> 0 OR valor <> 0
+),
+por_grupo AS (
+    SELECT codigo_grupo, nome_grupo,
+           SUM(quantidade_inicial) quantidade_inicial, SUM(peso_inicial) peso_inicial,
+           SUM(valor_inicial) valor_inicial,
+           SUM(compra_quantidade) compra_quantidade, SUM(compra_peso) compra_peso,
+           SUM(compra_valor) compra_valor,
+           SUM(venda_quantidade) venda_quantidade, SUM(venda_peso) venda_peso,
+           SUM(venda_valor) venda_valor,
+           SUM(quantidade_final) quantidade_final, SUM(peso_final) peso_final,
+           SUM(valor_final) valor_final,
+           SUM(valor_inicial) + SUM(compra_valor) - SUM(valor_final) custo_mercadoria
+      FROM movimento
+     GROUP BY codigo_grupo, nome_grupo
+),
+totais AS (
+    SELECT nvl(SUM(venda_valor), 0) valor_total_venda, nvl(SUM(custo_mercadoria), 0) saldo
+      FROM por_grupo
+)
+SELECT g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
+       g.quantidade_inicial QUANTIDADE_ESTOQUE_INICIAL, g.peso_inicial PESO_ESTOQUE_INICIAL,
+       g.valor_inicial VALOR_ESTOQUE_INICIAL,
+       g.compra_quantidade COMPRA_QUANTIDADE, g.compra_peso COMPRA_PESO,
+       g.compra_valor COMPRA_VALOR,
+       g.venda_quantidade VENDA_QUANTIDADE, g.venda_peso VENDA_PESO, g.venda_valor VENDA_VALOR,
+       g.quantidade_final QUANTIDADE_ESTOQUE_FINAL, g.peso_final PESO_ESTOQUE_FINAL,
+       g.valor_final VALOR_ESTOQUE_FINAL,
+       t.valor_total_venda VALOR_TOTAL_VENDA, t.saldo SALDO,
+       t.valor_total_venda - t.saldo LUCRO_BRUTO
+  FROM por_grupo g, totais t
+ ORDER BY g.codigo_grupo, g.nome_grupo
+)SQL");
+}
+
+QString IncomeStatementSql::recebimentos() {
+    // A title's rebates count once per title that had a receipt in the
+    // period; adding them once per receipt inflated the discounts.
+    return QStringLiteral(R"SQL(
+WITH titulo_valido AS (
+    SELECT t.sequencial_titulo_receber
+      FROM karve_fin.titulo_receber t
+     WHERE t.codigo_empresa = :codigo_empresa
+       AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
+       AND EXISTS (SELECT 1 FROM karve_fin.especie_titulo es
+                    WHERE es.codigo_especie = t.codigo_especie)
+       AND NOT EXISTS (SELECT 1
+                         FROM karve_fin.relacionamento_titulo_receber rt
+                         JOIN karve_mat.nota_saida ns
+                           ON ns.sequencial_nota_saida = rt.sequencial_nota_saida
+                        WHERE rt.sequencial_titulo_receber = t.sequencial_titulo_receber
+                          AND ns.situacao IN ('C', 'R'))
+),
+recebimento AS (
+    SELECT r.sequencial_titulo_receber, r.data, r.acrescimo1, r.acrescimo2,
+           r.desconto1, r.desconto2
+      FROM karve_fin.recebimento_titulo r
+    UNION ALL
+    SELECT r.sequencial_titulo_receber, r.data, r.acrescimo1, r.acrescimo2,
+           r.desconto1, r.desconto2
+      FROM karve_fin.recebimento_titulo_cheque r
+    UNION ALL
+    SELECT r.sequencial_titulo_receber, r.data, r.acrescimo1, r.acrescimo2,
+           r.desconto1, r.desconto2
+      FROM karve_fin.recebimento_fatura r
+      JOIN karve_fin.tipo_baixa tb ON tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+     WHERE tb.tipo IN ('D', 'F', 'N')
+),
+recebimento_periodo AS (
+    SELECT r.sequencial_titulo_receber,
+           nvl(r.acrescimo1, 0) + nvl(r.acrescimo2, 0) acrescimo,
+           nvl(r.desconto1, 0) + nvl(r.desconto2, 0) desconto
+      FROM recebimento r
+      JOIN titulo_valido t ON t.sequencial_titulo_receber = r.sequencial_titulo_receber
+     WHERE r.data <= :data_base
+       AND r.data BETWEEN :data_inicial AND :data_final
+),
+abatimento_titulo AS (
+    SELECT it.sequencial_titulo_receber, SUM(nvl(to_number(it.complemento), 0)) abatimento
+      FROM karve_fin.instrucao_titulo it
+      JOIN karve_fin.instrucao_cobranca ic ON ic.codigo_instrucao = it.codigo_instrucao
+      JOIN karve_fin.titulo_receber t
+        ON t.sequencial_titulo_receber = it.sequencial_titulo_receber
+      JOIN karve_fin.parametros p ON p.codigo_empresa = t.codigo_empresa
+     WHERE it.data <= :data_base
+       AND ic.devolucao = 0
+       AND ic.atualiza_titulo = 1
+       AND t.codigo_tipo_baixa IS NOT NULL
+       AND t.data_baixa_perda IS NULL
+       AND NOT EXISTS (SELECT 1
+                         FROM karve_fin.relacionamento_titulo_receber rt
+                         JOIN karve_mat.nota_saida ns
+                           ON ns.sequencial_nota_saida = rt.sequencial_nota_saida
+                        WHERE rt.sequencial_titulo_receber = t.sequencial_titulo_receber
+                          AND ns.situacao IN ('C', 'R'))
+       AND ((it.codigo_instrucao IN (p.instrucao_integral_deposito, p.codigo_instrucao_integral)
+             AND NOT EXISTS (SELECT 1 FROM recebimento r
+                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
+                                AND r.data BETWEEN :data_inicial AND :data_final
+                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
+                                    = nvl(to_number(it.complemento), 0)))
+            OR (it.codigo_instrucao NOT IN (nvl(p.instrucao_integral_deposito, 0),
+                                            nvl(p.codigo_instrucao_integral, 0))
+                AND ic.campo_modificacao = 'A'))
+     GROUP BY it.sequencial_titulo_receber
+),
+abatimento AS (
+    SELECT nvl(SUM(a.abatimento), 0) total
+      FROM abatimento_titulo a
+     WHERE a.sequencial_titulo_receber IN (SELECT rp.sequencial_titulo_receber
+                                             FROM recebimento_periodo rp)
+)
+SELECT nvl(SUM(rp.acrescimo), 0) ACRESCIMO,
+       nvl(SUM(rp.desconto), 0) + (SELECT ab.total FROM abatimento ab) DESCONTO
+  FROM recebimento_periodo rp
+)SQL");
+}
+
+QString IncomeStatementSql::pagamento() {
+    return QStringLiteral(R"SQL(
+WITH titulo_valido AS (
+    SELECT t.sequencial_titulo_pagar, t.abatimento, t.data_emissao, t.taxa_boleto
+      FROM karve_fin.titulo_pagar t
+     WHERE EXISTS (SELECT 1 FROM karve_fin.especie_titulo es
+                    WHERE es.codigo_especie = t.codigo_especie)
+       AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
+       AND t.sequencial_titulo_pagar > 0
+       AND t.origem = 'M'
+       AND t.situacao_aprovacao = 'A'
+       AND t.codigo_empresa = :codigo_empresa
+),
+movimento AS (
+    SELECT trunc(nvl(p.acrescimo1, 0) + nvl(p.acrescimo2, 0), 2) acrescimo,
+           trunc(nvl(p.desconto1, 0) + nvl(p.desconto2, 0), 2) desconto
+      FROM karve_fin.pagamento_titulo p
+      JOIN titulo_valido t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar
+     WHERE p.data <= :data_base
+       AND p.data BETWEEN :data_inicial AND :data_final
+    UNION ALL
+    SELECT trunc(nvl(p.acrescimo1, 0) + nvl(p.acrescimo2, 0), 2),
+           trunc(nvl(p.desconto1, 0) + nvl(p.desconto2, 0), 2)
+      FROM karve_fin.pagamento_fatura p
+      JOIN titulo_valido t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar
+      JOIN karve_fin.tipo_baixa tb ON tb.codigo_tipo_baixa = p.codigo_tipo_baixa
+     WHERE tb.tipo <> 'V'
+       AND p.data <= :data_base
+       AND p.data BETWEEN :data_inicial AND :data_final
+    UNION ALL
+    SELECT t.taxa_boleto, 0
+      FROM titulo_valido t
+     WHERE t.abatimento > 0
+       AND t.data_emissao <= :data_base
+       AND t.data_emissao BETWEEN :data_inicial AND :data_final
+)
+SELECT nvl(SUM(m.acrescimo), 0) PAGAMENTO_ACRESCIMO, nvl(SUM(m.desconto), 0) PAGAMENTO_DESCONTO
+  FROM movimento m
+)SQL");
+}
+
+QString IncomeStatementSql::lucroBrutoAtualizado() {
+    return QStringLiteral(R"SQL(
+WITH entrada AS (
+    SELECT nvl(:lucro_bruto, 0) lucro_bruto, nvl(:desconto_cliente, 0) desconto_cliente,
+           nvl(:juros_cliente, 0) juros_cliente, nvl(:desconto_fornecedor, 0) desconto_fornecedor,
+           nvl(:juros_fornecedor, 0) juros_fornecedor
+      FROM karve.dual
+)
+SELECT e.lucro_bruto LUCRO_BRUTO,
+       e.lucro_bruto - e.desconto_cliente + e.juros_cliente + e.desconto_fornecedor
+           - e.juros_fornecedor LUCRO_BRUTO_ATUALIZADO
+  FROM entrada e
+)SQL");
+}
+
+QString IncomeStatementSql::despesaContabil() {
+    // The cost-line share is written as a division on purpose: a title of
+    // value 0 with cost lines must fail with the server's division error
+    // instead of silently losing the payment.
+    return QStringLiteral(R"SQL(
+WITH titulo_valido AS (
+    SELECT t.sequencial_titulo_pagar, t.valor, t.data_vencimento, t.data_emissao,
+           t.data_criacao
+      FROM karve_fin.titulo_pagar t
+     WHERE t.situacao_aprovacao <> 'R'
+       AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
+       AND (:codigo_empresa = 0 OR t.codigo_empresa = :codigo_empresa)
+),
+pagamento AS (
+    SELECT p.sequencial_titulo_pagar, p.data, p.valor_liquido
+      FROM karve_fin.pagamento_titulo p
+    UNION ALL
+    SELECT p.sequencial_titulo_pagar, p.data, p.valor_liquido
+      FROM karve_fin.pagamento_fatura p
+     WHERE NOT EXISTS (SELECT 1 FROM karve_fin.tipo_baixa tb
+                        WHERE tb.codigo_tipo_baixa = p.codigo_tipo_baixa AND tb.tipo = 'N')
+),
+pagamento_periodo AS (
+    SELECT p.sequencial_titulo_pagar, p.valor_liquido, t.valor valor_titulo
+      FROM pagamento p
+      JOIN titulo_valido t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar
+     WHERE p.data <= :data_base
+       AND ((:tipo_data = 'V' AND t.data_vencimento BETWEEN :data_inicial AND :data_final)
+            OR (:tipo_data = 'B' AND p.data BETWEEN :data_inicial AND :data_final)
+            OR (:tipo_data = 'E' AND t.data_emissao BETWEEN :data_inicial AND :data_final)
+            OR (:tipo_data = 'C' AND trunc(t.data_criacao) BETWEEN :data_inicial AND :data_final))
+),
+movimento AS (
+    SELECT pp.sequencial_titulo_pagar, c.codigo_empenho,
+           CASE WHEN :listar_objeto_custo = 1 THEN c.codigo_objeto_custo END codigo_objeto_custo,
+           round(pp.valor_liquido
+                 * CASE WHEN c.sequencial_custo_titulo IS NULL THEN 1
+                        ELSE ((c.valor * 100) / pp.valor_titulo) / 100 END, 2) valor
+      FROM pagamento_periodo pp
+      LEFT JOIN karve_fin.custo_titulo_pagar c
+        ON c.sequencial_titulo_pagar = pp.sequencial_titulo_pagar
+    UNION ALL
+    SELECT NULL, m.codigo_empenho,
+           CASE WHEN :listar_objeto_custo = 1 THEN m.codigo_objeto_custo END, m.valor
+      FROM karve_fin.movimento_bancario m
+     WHERE :listar_movimento_bancario = 1
+       AND m.data BETWEEN :data_inicial AND :data_final + 0.99999
+       AND m.data <= :data_base
+       AND (:codigo_empresa = 0 OR m.codigo_empresa = :codigo_empresa)
+       AND m.origem IN ('B', 'C')
+       AND m.id_movimento_contrapartida IS NULL
+       AND EXISTS (SELECT 1 FROM karve_fin.especie_movimento em
+                    WHERE em.codigo_especie_movimento = m.codigo_especie_movimento)
+       AND EXISTS (SELECT 1 FROM karve_fin.historico_bancario h
+                    WHERE h.codigo_historico = m.codigo_historico
+                      AND h.transferencia = 0
+                      AND h.transferencia_automatica = 0
+                      AND h.gera_movimento_contrapartida = 0)
+       AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo r
+                        WHERE r.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
+       AND NOT EXISTS (SELECT 1 FROM karve_fin.pagamento_titulo p
+                        WHERE p.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
+       AND NOT EXISTS (SELECT 1 FROM karve_fin.movimento_cheque_pre mc
+                        WHERE mc.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
+       AND NOT EXISTS (SELECT 1 FROM karve_fin.credito_INDEFINIDO ci
+                        WHERE ci.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
+       AND NOT EXISTS (SELECT 1
+                         FROM karve_fin.estorno_pagamento ep
+                         JOIN karve_fin.estorno_pagamento_titulo ept
+                           ON ept.sequencial_estorno_pagamento = ep.sequencial_estorno_pagamento
+                         JOIN karve_fin.titulo_pagar tp
+                           ON tp.sequencial_titulo_pagar = ept.sequencial_titulo_pagar
+                        WHERE ep.id_movimento_estornado = m.sequencial_movimento_bancario
+                           OR ep.id_movimento_gerado = m.sequencial_movimento_bancario)
+),
+movimento_valido AS (
+    SELECT m.codigo_empenho, m.codigo_objeto_custo, m.valor
+      FROM movimento m
+     WHERE m.valor > 0
+       AND NOT EXISTS (SELECT 1
+                         FROM karve_fin.item_conversao_pagar icp
+                         JOIN karve_fin.conversao_titulo_pagar ctp
+                           ON ctp.sequencial_conversao = icp.sequencial_conversao
+                        WHERE icp.sequencial_titulo_origem = m.sequencial_titulo_pagar
+                          AND ctp.data <= :data_base)
+),
+despesa AS (
+    SELECT m.codigo_empenho, e.descricao conta_contabil, m.codigo_objeto_custo,
+           CASE WHEN :listar_objeto_custo = 1 THEN nvl(o.descricao, 'Sem Objeto de Custo')
+           END descricao_objeto_custo,
+           SUM(m.valor) valor
+      FROM movimento_valido m
+      LEFT JOIN karve_ger.empenho e ON e.codigo_empenho = m.codigo_empenho
+      LEFT JOIN karve_ger.objeto_custo o ON o.codigo_objeto_custo = m.codigo_objeto_custo
+     WHERE (:codigo_empenho = 0 OR nvl(m.codigo_empenho, 0) = :codigo_empenho)
+       AND (m.codigo_empenho IS NULL
+            OR m.codigo_empenho NOT IN (SELECT c.numero FROM karve.clausula_in c
+                                         WHERE c.chave = 2 AND c.numero IS NOT NULL))
+       AND (m.codigo_empenho IS NOT NULL
+            OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 2))
+     GROUP BY m.codigo_empenho, e.descricao, m.codigo_objeto_custo,
+              CASE WHEN :listar_objeto_custo = 1 THEN nvl(o.descricao, 'Sem Objeto de Custo') END
+),
+total AS (
+    SELECT SUM(d.valor) valor_total FROM despesa d
+)
+SELECT d.codigo_empenho CODIGO_EMPENHO, d.conta_contabil CONTA_CONTABIL,
+       d.codigo_objeto_custo CODIGO_OBJETO_CUSTO,
+       d.descricao_objeto_custo DESCRICAO_OBJETO_CUSTO,
+       d.valor VALOR, t.valor_total VALOR_TOTAL,
+       round(d.valor / t.valor_total * 100, 5) PERCENTUAL,
+       ROW_NUMBER() OVER (PARTITION BY d.codigo_objeto_custo, d.descricao_objeto_custo
+                          ORDER BY d.codigo_empenho NULLS LAST,
+                                   d.conta_contabil NULLS LAST) LINHA_OBJETO_CUSTO,
+       round(SUM(d.valor) OVER (PARTITION BY d.codigo_objeto_custo, d.descricao_objeto_custo)
+             / t.valor_total * 100, 3) PERCENTUAL_OBJETO_CUSTO
+  FROM despesa d, total t
+ ORDER BY d.codigo_objeto_custo NULLS LAST, d.descricao_objeto_custo NULLS LAST,
+          d.codigo_empenho NULLS LAST, d.conta_contabil NULLS LAST
+)SQL");
+}
+
+QString IncomeStatementSql::lucroLiquido() {
+    return QStringLiteral(R"SQL(
+WITH entrada AS (
+    SELECT nvl(:lucro_bruto, 0) lucro_bruto,
+           nvl(:lucro_bruto, 0) - nvl(:total_despesas, 0) lucro_liquido,
+           nvl(:valor_Venda, 0) valor_venda
+      FROM karve.dual
+)
+SELECT e.lucro_bruto LUCRO_BRUTO, e.lucro_liquido LUCRO_LIQUIDO,
+       e.lucro_liquido TRANSF_LUCROS_PREJUIZOS,
+       e.lucro_liquido - e.lucro_liquido SALDO_APURADO_PERIODO,
+       CASE WHEN e.valor_venda <> 0 THEN e.lucro_liquido / e.valor_venda * 100 ELSE 0 END
+           PERC_SOBRE_FATURAMENTO
+  FROM entrada e
+)SQL");
+}
+
+} // namespace karve::reports
