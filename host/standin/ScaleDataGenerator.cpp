@@ -179,7 +179,8 @@ void ScaleDataGenerator::generate(sqlite3* db, int n, double asOf) {
     const int notes = 20000 * n;
     static const char* const kOperation[] = {"V", "R", "D", "B", "V"};
     for (int k = 1; k <= notes; ++k) {
-        const double d = dayOfYear();
+        // Notes are numbered as they are issued, so lines follow the calendar.
+        const double d = first + std::floor((k - 1) * 365.0 / notes) + rng.range(28, 70) / 96.0;
         const int roll = rng.range(0, 99);
         const int category = roll < 90 ? 1 : roll < 93 ? 2 : roll < 96 ? 3 : roll < 98 ? 4 : 5;
         const char* situation = rng.chance(0.02) ? "C" : "N";

@@ -312,7 +312,6 @@ create table v_relacao_faturamento (
 const char* const kVenIdx = R"SQL(
 create index produto_material on produto (codigo_material);
 create index v_relacao_faturamento_data on v_relacao_faturamento (codigo_empresa, data_faturamento);
-create index v_relacao_faturamento_material on v_relacao_faturamento (codigo_material, data_faturamento);
 )SQL";
 
 const char* const kFin = R"SQL(

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -13,10 +14,15 @@ namespace {
 
 // Gets rid of the binary noise of a scaled value (0.29 * 100 is 28.999...),
 // so that rounding and truncation act on the decimal value that was written.
+// Runs once per row in large aggregates, so it avoids QString.
 double decimalClean(double v) {
     if (!std::isfinite(v))
         return v;
-    return QString::number(v, 'g', 15).toDouble();
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
+    double out = v;
+    std::from_chars(buffer, written.ptr, out);
+    return out;
 }
 
 double scaled(double value, int digits, double (*op)(double)) {
