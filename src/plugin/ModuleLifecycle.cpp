@@ -9,6 +9,11 @@
 #include "ModuleApplication.h"
 #include "ServerHelpers.h"
 #include "TDataModule_Library.h"
+#include "TF_Erro.h"
+#include "TF_PesquisaGlobal.h"
+#include "TF_PesquisaGlobal2.h"
+#include "TF_PesquisaGlobal5.h"
+#include "TF_PesquisaGlobal5Report.h"
 #include "TF_RDemonstrativoResultadoExercicio.h"
 
 #include <QWidget>
@@ -40,7 +45,13 @@ void ModuleLifecycle::start() {
     ui::ModuleApplication::ensureQApplication();
     ModuleObjects& o = objects();
     ui::ModuleApplication& app = ui::ModuleApplication::instance();
-    // Windows of later subsystems join here in their fixed order as they exist.
+    // Created in this order; LibExit frees them in the same order.
+    QWidget* owner = app.applicationWindow();
+    o.F_PesquisaGlobal = new search::TF_PesquisaGlobal(owner);
+    o.F_PesquisaGlobal2 = new search::TF_PesquisaGlobal2(owner);
+    o.F_PesquisaGlobal5 = new search::TF_PesquisaGlobal5(owner);
+    o.F_PesquisaGlobal5Report = new search::TF_PesquisaGlobal5Report(owner);
+    o.F_Erro = new TF_Erro(owner);
     o.DataModule_Library = new TDataModule_Library(&app);
     FormatSettings::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     o.started = true;
@@ -54,11 +65,15 @@ TDataModule_Library* ModuleLifecycle::dataModule() {
     return objects().DataModule_Library;
 }
 
+QObject* ModuleLifecycle::pesquisaGlobal5() {
+    return objects().F_PesquisaGlobal5;
+}
+
 void ModuleLifecycle::DBSync(quintptr databaseHandle) {
     ui::ModuleApplication& app = ui::ModuleApplication::instance();
     app.applicationWindow();
-    // The error dialog installs its translation here once it exists; until
-    // then the application object's plain display applies.
+    if (auto* erro = qobject_cast<TF_Erro*>(objects().F_Erro.data()))
+        app.setExceptionHook(erro->hook());
     TDataModule_Library* dm = objects().DataModule_Library;
     if (!dm)
         throw Exception(QStringLiteral("The module has not been started"));

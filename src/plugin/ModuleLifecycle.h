@@ -24,6 +24,8 @@ public:
     static void LibExit();
 
     static TDataModule_Library* dataModule();
+    // The long-lived single-pick search dialog that windows share.
+    static QObject* pesquisaGlobal5();
     // Both clocks are replaceable so the three-hour check can be tested.
     static void setServerClock(Clock clock);
     static void setLocalClock(Clock clock);

@@ -179,6 +179,24 @@ private Q_SLOTS:
         QCOMPARE(q.valueAt(99, 0).toLongLong(), qint64(100));
     }
 
+    void jumpPastTheEndKeepsEarlierRows() {
+        Query q;
+        q.setSqlText(QStringLiteral("select codigo_empresa from karve_fis.empresa order by 1"));
+        q.open();
+        QVERIFY(!q.fetchTo(300));
+        QVERIFY(q.allFetched());
+        QCOMPARE(q.fetchedRows(), 3);
+        QCOMPARE(q.valueAt(2, 0).toLongLong(), qint64(3));
+        QVERIFY(q.bookmarkValid(1));
+        QVERIFY(!q.bookmarkValid(3));
+    }
+
+    void doubleQuotedNamesAreIdentifiers() {
+        Query q;
+        q.setSqlText(QStringLiteral("select \"NAO_EXISTE\" from karve_fis.empresa"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.open());
+    }
+
     void closingTheDatabaseClosesItsQueries() {
         Query q;
         q.setSqlText(QStringLiteral("select 1 from dual"));

@@ -79,6 +79,16 @@ private Q_SLOTS:
         QCOMPARE(db->count(QStringLiteral("karve.karve_session")), 1); // the middle one stays
     }
 
+    void syncInstallsTheErrorDialogAsHook() {
+        ui::ModuleApplication& app = ui::ModuleApplication::instance();
+        app.clearExceptionHook();
+        ModuleLifecycle::DBSync(db->handle());
+        QVERIFY(app.exceptionHook());
+        ModuleLifecycle::LibExit();
+        QVERIFY(!app.exceptionHook()); // the hook goes with the error dialog
+        ModuleLifecycle::start();
+    }
+
     void noRowsResetsLanguage() {
         addSessionRow(*db, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1);
         ModuleLifecycle::DBSync(db->handle());
@@ -147,6 +157,23 @@ private Q_SLOTS:
         QVERIFY(recorder.texts().isEmpty());
         for (QWidget* w : ModuleLifecycle::openReportWindows())
             delete w;
+    }
+
+    void startCreatesTheLongLivedWindowsInOrder() {
+        const QStringList names = {
+            QStringLiteral("F_PesquisaGlobal"), QStringLiteral("F_PesquisaGlobal2"),
+            QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("F_PesquisaGlobal5Report"),
+            QStringLiteral("F_Erro")};
+        QStringList found;
+        for (QObject* c : ui::ModuleApplication::instance().applicationWindow()->children())
+            if (names.contains(c->objectName()))
+                found << c->objectName();
+        QCOMPARE(found, names);
+        QPointer<QObject> first = ModuleLifecycle::pesquisaGlobal5();
+        QVERIFY(first);
+        ModuleLifecycle::LibExit();
+        QVERIFY(!first);
+        ModuleLifecycle::start();
     }
 
     void exitWithoutSync() {

@@ -252,8 +252,12 @@ bool Query::seekRow(int row) {
     }
     if (m_query->lastError().isValid())
         throw EDatabaseError(errorText(m_query->lastError()));
-    if (row >= m_fetched)
+    if (row >= m_fetched) {
+        // A jump past the end has read every row; count them so the rows
+        // before the end stay reachable.
+        m_fetched = m_query->last() ? m_query->at() + 1 : 0;
         m_allFetched = true;
+    }
     return false;
 }
 

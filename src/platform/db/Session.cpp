@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace karve::db {
 
@@ -120,6 +121,9 @@ Connection* Session::openConnection(const QString& driverName, const ParamList& 
         sqlite3* raw = connection->sqliteHandle();
         if (!raw)
             throw EDatabaseError(QStringLiteral("The SQLite driver gave no native handle"));
+        // A double-quoted name is an identifier, never a string, as on the
+        // host's server: an unknown column must fail, not match its own name.
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         SqliteOracleFunctions::install(raw,
                                        SqliteOracleFunctions::Settings{connection->userName()});
         for (const SqliteExtension& ext : extensions())

@@ -77,20 +77,30 @@ MessageService::Handler MessageService::setHandler(Handler h) {
     return previous;
 }
 
-void MessageService::setLanguage(int language) { currentLanguage() = language; }
-int MessageService::language() { return currentLanguage(); }
+void MessageService::setLanguage(int language) {
+    currentLanguage() = language;
+}
+int MessageService::language() {
+    return currentLanguage();
+}
 
 QString MessageService::caption(MessageKind kind) {
     const int l = currentLanguage();
     switch (kind) {
     case MessageKind::Warning:
-        return l == 3 ? QStringLiteral("Warning") : l == 2 ? QStringLiteral("Advertencia") : QStringLiteral("Aviso");
+        return l == 3   ? QStringLiteral("Warning")
+               : l == 2 ? QStringLiteral("Advertencia")
+                        : QStringLiteral("Aviso");
     case MessageKind::Error:
         return l == 1 ? QStringLiteral("Erro") : QStringLiteral("Error");
     case MessageKind::Information:
-        return l == 3 ? QStringLiteral("Information") : l == 2 ? QStringLiteral("Información") : QStringLiteral("Informação");
+        return l == 3   ? QStringLiteral("Information")
+               : l == 2 ? QStringLiteral("Información")
+                        : QStringLiteral("Informação");
     case MessageKind::Confirmation:
-        return l == 3 ? QStringLiteral("Confirm") : l == 2 ? QStringLiteral("Confirmación") : QStringLiteral("Confirmação");
+        return l == 3   ? QStringLiteral("Confirm")
+               : l == 2 ? QStringLiteral("Confirmación")
+                        : QStringLiteral("Confirmação");
     }
     return QString();
 }
@@ -103,9 +113,13 @@ QString MessageService::buttonText(ModalResult button) {
     case ModalResult::Cancel:
         return l == 3 ? QStringLiteral("Cancel") : QStringLiteral("Cancelar");
     case ModalResult::Yes:
-        return l == 3 ? QStringLiteral("&Yes") : l == 2 ? QStringLiteral("&Sí") : QStringLiteral("&Sim");
+        return l == 3   ? QStringLiteral("&Yes")
+               : l == 2 ? QStringLiteral("&Sí")
+                        : QStringLiteral("&Sim");
     case ModalResult::No:
-        return l == 3 ? QStringLiteral("&No") : l == 2 ? QStringLiteral("&No") : QStringLiteral("&Não");
+        return l == 3   ? QStringLiteral("&No")
+               : l == 2 ? QStringLiteral("&No")
+                        : QStringLiteral("&Não");
     default:
         return QString();
     }

@@ -10,7 +10,16 @@ namespace karve::ui {
 
 enum class MessageKind { Warning, Error, Information, Confirmation };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class ModalResult { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum class ModalResult {
+    None = 0,
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
 
 // Every message box of the module goes through here, so tests can replace the
 // boxes with a recorder that answers as told.

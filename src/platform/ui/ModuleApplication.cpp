@@ -73,7 +73,9 @@ bool ModuleApplication::guard(QObject* sender, const std::function<void()>& hand
     }
 }
 
-void ModuleApplication::processMessages() { QCoreApplication::processEvents(); }
+void ModuleApplication::processMessages() {
+    QCoreApplication::processEvents();
+}
 
 void ModuleApplication::setWaitCursor(bool on) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -1,0 +1,272 @@
+#include "TF_Print_Form5.h"
+
+#include "DataGrid.h"
+#include "Exception.h"
+#include "FormTranslator.h"
+#include "ModuleApplication.h"
+#include "TF_Preview.h"
+
+#include <QAbstractItemView>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace karve::printing {
+
+using karve::ui::ControlEvents;
+using Property = FormTranslator::Property;
+
+namespace {
+QFrame* whitePanel(QWidget* parent, const QString& name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+    return panel;
+}
+
+QToolButton* speedButton(QWidget* parent, const QString& name, const QString& caption,
+                         const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFixedSize(65, 26);
+    b->setFocusPolicy(Qt::NoFocus);
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    b->setPalette(pal);
+    return b;
+}
+
+struct DialogText {
+    const char* key;
+    FormTranslator::Texts texts;
+};
+
+// The Portuguese column keeps the toolkit's English defaults.
+const DialogText kDialogTexts[] = {
+    {"warning", {"Warning", "Advertencia", "Warning"}},
+    {"error", {"Error", "Error", "Error"}},
+    {"information", {"Information", "Información", "Information"}},
+    {"confirmation", {"Confirm", "Confirmar", "Confirm"}},
+    {"yes", {"&Yes", "&Sí", "&Yes"}},
+    {"no", {"&No", "&No", "&No"}},
+    {"ok", {"OK", "OK", "OK"}},
+    {"cancel", {"Cancel", "Cancelar", "Cancel"}},
+    {"abort", {"&Abort", "&Abortar", "&Abort"}},
+    {"retry", {"&Retry", "&Reintente", "&Retry"}},
+    {"ignore", {"&Ignore", "&Pasar por alto", "&Ignore"}},
+    {"all", {"&All", "&Todo", "&All"}},
+    {"no to all", {"N&o to All", "N&o a todo", "N&o to All"}},
+    {"yes to all", {"Yes to &All", "Sí &a todo", "Yes to &All"}},
+    {"help", {"&Help", "&Ayudar", "&Help"}},
+};
+} // namespace
+
+TF_Print_Form5::TF_Print_Form5(QWidget* parent) : Form(parent) {
+    setObjectName(QStringLiteral("F_Print_Form5"));
+    setWindowTitle(QStringLiteral("Relatorio"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    resize(481, 199);
+    setKeyPreview(true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    Panel_ToolBar = whitePanel(this, QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setFixedHeight(37);
+    auto* strip = new QVBoxLayout(Panel_ToolBar);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    Panel_TopToolBar = whitePanel(Panel_ToolBar, QStringLiteral("Panel_TopToolBar"));
+    Panel_TopToolBar->setFixedHeight(5);
+    ToolBar1 = whitePanel(Panel_ToolBar, QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(29);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(0);
+    B_Visualiza = speedButton(ToolBar1, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
+                              QStringLiteral("Exibir o relatório em vídeo"));
+    B_Imprime = speedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                            QStringLiteral("Imprimir o relatório"));
+    B_Exportar = speedButton(ToolBar1, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"),
+                             QStringLiteral("Exportar"));
+    B_Envia = speedButton(ToolBar1, QStringLiteral("B_Envia"), QStringLiteral("&Envia"),
+                          QStringLiteral("Enviar E-mail"));
+    B_Sair = speedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                         QStringLiteral("Fechar a janela"));
+    B_Exportar->setVisible(false);
+    B_Envia->setVisible(false);
+    ToolButton1 = new QFrame(ToolBar1);
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    ToolButton1->setFrameShape(QFrame::VLine);
+    ToolButton1->setFrameShadow(QFrame::Sunken);
+    ToolButton1->setFixedWidth(8);
+    for (QWidget* w : {static_cast<QWidget*>(B_Visualiza), static_cast<QWidget*>(B_Imprime),
+                       static_cast<QWidget*>(B_Exportar), static_cast<QWidget*>(B_Envia),
+                       static_cast<QWidget*>(B_Sair), static_cast<QWidget*>(ToolButton1)})
+        tools->addWidget(w);
+    tools->addStretch(1);
+    Bevel_Panel = new QFrame(Panel_ToolBar);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    Bevel_Panel->setFixedHeight(3);
+    strip->addWidget(Panel_TopToolBar);
+    strip->addWidget(ToolBar1);
+    strip->addWidget(Bevel_Panel);
+    outer->addWidget(Panel_ToolBar);
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("ClientArea"));
+    outer->addWidget(m_client, 1);
+
+    siLang_F_Print_Form5 = new FormTranslator(this);
+    buildTranslations();
+    siLang_F_Print_Form5->setDispatcher(FormTranslator::moduleDispatcher());
+
+    // Virtual calls at click time, so a derived window's handlers take the place of these.
+    ControlEvents::of(B_Visualiza).onClick = [this](QObject* s) { B_VisualizaClick(s); };
+    ControlEvents::of(B_Imprime).onClick = [this](QObject* s) { B_ImprimeClick(s); };
+    ControlEvents::of(B_Sair).onClick = [this](QObject* s) { B_SairClick(s); };
+    onShow = [this](QObject* s) { FormShow(s); };
+    onKeyPress = [this](QObject* s, QChar& key) { FormKeyPress(s, key); };
+    FormCreate(this);
+}
+
+TF_Print_Form5::~TF_Print_Form5() = default;
+
+void TF_Print_Form5::buildTranslations() {
+    FormTranslator* t = siLang_F_Print_Form5;
+    t->add(QString(), Property::Caption, {"Relatorio", "Reporte", "Report"});
+    t->add(QStringLiteral("B_Visualiza"), Property::Caption, {"&Visualiza", "&Ver", "&View"});
+    t->add(QStringLiteral("B_Imprime"), Property::Caption, {"&Imprime", "&Imprime", "&Print"});
+    t->add(QStringLiteral("B_Envia"), Property::Caption, {"&Envia", "&Envia", "&Send"});
+    t->add(QStringLiteral("B_Sair"), Property::Caption, {"&Sair", "&Salir", "E&xit"});
+    t->add(QStringLiteral("B_Visualiza"), Property::Hint,
+           {"Exibir o relatório em vídeo", "Vea el informe en video", "View the report on video"});
+    t->add(QStringLiteral("B_Imprime"), Property::Hint,
+           {"Imprimir o relatório", "Imprimir el informe", "Print the report"});
+    t->add(QStringLiteral("B_Envia"), Property::Hint,
+           {"Enviar E-mail", "Enviar correo", "Send E-mail"});
+    t->add(QStringLiteral("B_Sair"), Property::Hint,
+           {"Fechar a janela", "Cierre la ventana", "Close the window"});
+    for (const DialogText& d : kDialogTexts)
+        t->addText(QString::fromLatin1(d.key), d.texts);
+}
+
+QStringList TF_Print_Form5::dialogTextKeys() {
+    QStringList keys;
+    for (const DialogText& d : kDialogTexts)
+        keys << QString::fromLatin1(d.key);
+    return keys;
+}
+
+void TF_Print_Form5::FormCreate(QObject*) {
+    if (m_created)
+        return;
+    m_created = true;
+    karve::ui::ModuleApplication::instance().processMessages();
+    EventoVisualizaFilho = ControlEvents::of(B_Visualiza).onClick;
+    EventoImprimeFilho = ControlEvents::of(B_Imprime).onClick;
+    ControlEvents::of(B_Visualiza).onClick = [this](QObject* s) { ChamaVisualizaFilho(s); };
+    ControlEvents::of(B_Imprime).onClick = [this](QObject* s) { ChamaImprimeFilho(s); };
+    BotaoClicado = false;
+}
+
+void TF_Print_Form5::FormShow(QObject*) {}
+
+void TF_Print_Form5::ChamaVisualizaFilho(QObject* sender) {
+    chamaFilho(EventoVisualizaFilho, sender);
+}
+
+void TF_Print_Form5::ChamaImprimeFilho(QObject* sender) {
+    chamaFilho(EventoImprimeFilho, sender);
+}
+
+void TF_Print_Form5::chamaFilho(const ControlEvents::NotifyEvent& handler, QObject* sender) {
+    // The edit being left runs its exit checks before the report does.
+    setActiveControl(nullptr);
+    if (BotaoClicado)
+        karve::Abort();
+    BotaoClicado = true;
+    try {
+        if (handler)
+            handler(sender);
+    } catch (...) {
+        BotaoClicado = false;
+        throw;
+    }
+    BotaoClicado = false;
+}
+
+void TF_Print_Form5::FormKeyPress(QObject*, QChar& key) {
+    if (key != QChar(13))
+        return;
+    QWidget* focused = activeControl();
+    if (auto* grid = qobject_cast<karve::ui::DataGrid*>(focused)) {
+        const QList<int> columns = grid->visibleColumns();
+        if (columns.isEmpty())
+            return;
+        const int at = static_cast<int>(columns.indexOf(grid->selectedColumn()));
+        grid->setSelectedColumn(at < columns.size() - 1 ? columns.at(at + 1) : columns.at(0));
+        return;
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(focused)) {
+        if (!view->model())
+            return;
+        const QModelIndex current = view->currentIndex();
+        const int count = view->model()->columnCount();
+        const int next = current.column() < count - 1 ? current.column() + 1 : 0;
+        view->setCurrentIndex(view->model()->index(qMax(0, current.row()), next));
+        return;
+    }
+    if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused))
+        return;
+    key = QChar();
+    selectNext(true);
+}
+
+void TF_Print_Form5::B_VisualizaClick(QObject*) {}
+
+void TF_Print_Form5::B_ImprimeClick(QObject*) {}
+
+void TF_Print_Form5::B_SairClick(QObject*) {
+    close();
+}
+
+void TF_Print_Form5::B_ConfiguraClick(QObject*) {
+    QPrintDialog PrintDialog1(&m_printer, this);
+    PrintDialog1.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    PrintDialog1.exec();
+}
+
+void TF_Print_Form5::ToolButton6Click(QObject*) {
+    close();
+}
+
+void TF_Print_Form5::Preview(QObject*, karve::Report* report) {
+    auto* preview = new TF_Preview(karve::ui::ModuleApplication::instance().applicationWindow());
+    F_Preview = preview;
+    try {
+        preview->Execute(report);
+    } catch (...) {
+        preview->release();
+        throw;
+    }
+    preview->release();
+}
+
+} // namespace karve::printing

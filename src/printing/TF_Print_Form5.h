@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ControlEvents.h"
+#include "Form.h"
+
+#include <QPrinter>
+#include <memory>
+
+class QFrame;
+class QPrintDialog;
+class QToolButton;
+
+namespace karve {
+class Report;
+}
+
+namespace karve::printing {
+
+class FormTranslator;
+
+// The base of the report parameter windows: the toolbar (preview, print,
+// exit, and hidden export and e-mail buttons), a guard that takes the focus
+// off the active control and refuses a second click while the preview or
+// print handler still runs, Enter as Tab, a print setup dialog, the captions
+// in three languages following the module's language dispatcher, and Preview.
+//
+// A derived window overrides B_VisualizaClick and B_ImprimeClick (call the
+// base first); a window with one handler for both buttons overrides
+// B_ImprimeClick to call its B_VisualizaClick and tells them apart by sender.
+class TF_Print_Form5 : public karve::ui::Form {
+    Q_OBJECT
+public:
+    explicit TF_Print_Form5(QWidget* parent = nullptr);
+    ~TF_Print_Form5() override;
+
+    QFrame* Panel_ToolBar;
+    QFrame* Bevel_Panel;
+    QFrame* Panel_TopToolBar;
+    QFrame* ToolBar1;
+    QToolButton* B_Visualiza;
+    QToolButton* B_Imprime;
+    QToolButton* B_Exportar;
+    QToolButton* B_Envia;
+    QToolButton* B_Sair;
+    QFrame* ToolButton1;
+    FormTranslator* siLang_F_Print_Form5;
+
+    // The area below the toolbar strip where derived windows put their controls.
+    QWidget* clientArea() const { return m_client; }
+    // The printer that the print setup dialog configures.
+    QPrinter& printer() { return m_printer; }
+
+    // Captures the buttons' handlers and installs the guard; runs once, from
+    // the constructor (a derived create handler may call it again harmlessly).
+    void FormCreate(QObject* sender);
+    virtual void FormShow(QObject* sender);
+    void FormKeyPress(QObject* sender, QChar& key);
+    virtual void B_VisualizaClick(QObject* sender);
+    virtual void B_ImprimeClick(QObject* sender);
+    void B_SairClick(QObject* sender);
+    void B_ConfiguraClick(QObject* sender);
+    void ToolButton6Click(QObject* sender);
+    // Shows the report in a preview window of its own, released on every path.
+    void Preview(QObject* sender, karve::Report* report);
+
+    // True while a guarded handler runs.
+    bool botaoClicado() const { return BotaoClicado; }
+
+    // The message dialogs' items in the table ("warning", "yes", "no to all" ...).
+    static QStringList dialogTextKeys();
+
+private:
+    void ChamaVisualizaFilho(QObject* sender);
+    void ChamaImprimeFilho(QObject* sender);
+    void chamaFilho(const karve::ui::ControlEvents::NotifyEvent& handler, QObject* sender);
+    void buildTranslations();
+
+    bool BotaoClicado = false;
+    bool m_created = false;
+    karve::ui::ControlEvents::NotifyEvent EventoVisualizaFilho;
+    karve::ui::ControlEvents::NotifyEvent EventoImprimeFilho;
+    QWidget* m_client;
+    QPrinter m_printer;
+};
+
+} // namespace karve::printing

@@ -1,0 +1,204 @@
+#include "Form.h"
+#include "MemoryPipeline.h"
+#include "ModalRunner.h"
+#include "PageViewer.h"
+#include "Report.h"
+#include "ReportDBText.h"
+#include "TF_Preview.h"
+#include "TNumEdit.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace karve;
+using karve::printing::ModalRunner;
+using karve::printing::TF_Preview;
+
+namespace {
+
+// 40 rows of 20 mm on A4: three pages, each taller than the window at page width.
+struct SampleReport {
+    Report report;
+    MemoryPipeline rows;
+    int generations = 0;
+    SampleReport() {
+        QList<QVariantMap> list;
+        for (int i = 0; i < 40; ++i)
+            list << QVariantMap{{"N", i}};
+        rows.setRows(list);
+        report.setPipeline(&rows);
+        report.detail()->setHeight(20);
+        auto* n = report.detail()->add<ReportDBText>("dbN");
+        n->setGeometry(0, 0, 20, 4);
+        n->setFieldName("N");
+        report.beforePrint = [this] { ++generations; };
+    }
+};
+
+// Shows the preview without a nested loop, runs the body once the report is
+// generated, then closes the window.
+void runPreview(SampleReport& sample, const std::function<void(TF_Preview*)>& body) {
+    const auto previous = ModalRunner::setHandler([&](ui::Form* form) {
+        auto* preview = qobject_cast<TF_Preview*>(form);
+        form->resize(900, 650);
+        form->show();
+        if (QTest::qWaitFor([&] { return preview->ppViewer1->pageCount() > 0; }))
+            body(preview);
+        form->close();
+        return ui::ModalResult::Cancel;
+    });
+    TF_Preview preview;
+    preview.Execute(&sample.report);
+    ModalRunner::setHandler(previous);
+}
+
+} // namespace
+
+class TstPreview : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensOnPageOneAtPageWidth() {
+        SampleReport sample;
+        runPreview(sample, [&](TF_Preview* p) {
+            QCOMPARE(p->ppViewer1->absolutePageNo(), 1);
+            QCOMPARE(p->ppViewer1->pageCount(), 3);
+            QCOMPARE(p->ppViewer1->zoomMode(), PageViewer::ZoomMode::PageWidth);
+            QCOMPARE(p->AdrockComboBox1->currentIndex(), 0);
+            QCOMPARE(p->NumEdit1->value(), 1.0);
+            QCOMPARE(p->L_Status->text(), p->ppViewer1->statusText());
+            QVERIFY(!p->L_Status->text().isEmpty());
+            QCOMPARE(sample.generations, 1);
+        });
+        QCOMPARE(sample.generations, 1);
+    }
+
+    void zoomEntries_data() {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("percent");
+        const int pct = int(PageViewer::ZoomMode::Percentage);
+        QTest::newRow("Página Inteira") << 1 << int(PageViewer::ZoomMode::WholePage) << 100;
+        QTest::newRow("Tamanho Normal") << 2 << pct << 100;
+        QTest::newRow("10%") << 3 << pct << 10;
+        QTest::newRow("100% as normal size") << 7 << pct << 100;
+        QTest::newRow("150%") << 8 << pct << 150;
+        QTest::newRow("back to page width") << 0 << int(PageViewer::ZoomMode::PageWidth) << 100;
+    }
+    void zoomEntries() {
+        QFETCH(int, entry);
+        QFETCH(int, mode);
+        QFETCH(int, percent);
+        SampleReport sample;
+        runPreview(sample, [&](TF_Preview* p) {
+            p->AdrockComboBox1->setFocus();
+            if (entry == 0)
+                p->AdrockComboBox1->setCurrentIndex(4); // leave page width first
+            p->AdrockComboBox1->setCurrentIndex(entry);
+            QCOMPARE(int(p->ppViewer1->zoomMode()), mode);
+            if (mode == int(PageViewer::ZoomMode::Percentage))
+                QCOMPARE(p->ppViewer1->zoomPercentage(), percent);
+            QVERIFY(p->NumEdit1->hasFocus() || QApplication::focusWidget() == nullptr ||
+                    !p->isActiveWindow());
+        });
+        // Zooming moves the focus back to the page number without generating again.
+        QCOMPARE(sample.generations, 1);
+    }
+
+    void keyboard_data() {
+        QTest::addColumn<int>("startPage");
+        QTest::addColumn<QString>("startAt"); // top, bottom or a position
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("at"); // top, bottom, any or a position
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("page down at the bottom: next page, top")
+            << 1 << "bottom" << int(Qt::Key_PageDown) << none << 2 << "top";
+        QTest::newRow("page down inside the page scrolls ten steps")
+            << 1 << "top" << int(Qt::Key_PageDown) << none << 1 << "200";
+        QTest::newRow("page up at the top: previous page, bottom")
+            << 2 << "top" << int(Qt::Key_PageUp) << none << 1 << "bottom";
+        QTest::newRow("page up inside the page scrolls back")
+            << 2 << "250" << int(Qt::Key_PageUp) << none << 2 << "50";
+        QTest::newRow("ctrl+end: last page")
+            << 1 << "top" << int(Qt::Key_End) << ctrl << 3 << "any";
+        QTest::newRow("ctrl+shift+end: bottom of the same page")
+            << 1 << "top" << int(Qt::Key_End) << ctrlShift << 1 << "bottom";
+        QTest::newRow("end: bottom") << 2 << "top" << int(Qt::Key_End) << none << 2 << "bottom";
+        QTest::newRow("ctrl+home: first page")
+            << 3 << "100" << int(Qt::Key_Home) << ctrl << 1 << "any";
+        QTest::newRow("shift+home: top of the same page")
+            << 3 << "bottom" << int(Qt::Key_Home) << int(Qt::ShiftModifier) << 3 << "top";
+        QTest::newRow("down: one step") << 1 << "top" << int(Qt::Key_Down) << none << 1 << "20";
+        QTest::newRow("up: one step back") << 1 << "60" << int(Qt::Key_Up) << none << 1 << "40";
+    }
+    void keyboard() {
+        QFETCH(int, startPage);
+        QFETCH(QString, startAt);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, page);
+        QFETCH(QString, at);
+        SampleReport sample;
+        bool ran = false;
+        runPreview(sample, [&](TF_Preview* p) {
+            ran = true;
+            QScrollBar* v = p->ppViewer1->verticalScrollBar();
+            p->ppViewer1->gotoPage(startPage);
+            QVERIFY(v->maximum() > 300);
+            v->setValue(startAt == "top"      ? 0
+                        : startAt == "bottom" ? v->maximum()
+                                              : startAt.toInt());
+            QTest::keyClick(p->NumEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QCOMPARE(p->ppViewer1->absolutePageNo(), page);
+            QCOMPARE(p->NumEdit1->value(), double(page));
+            if (at == "top")
+                QCOMPARE(v->value(), 0);
+            else if (at == "bottom")
+                QCOMPARE(v->value(), v->maximum());
+            else if (at != "any")
+                QCOMPARE(v->value(), at.toInt());
+        });
+        QVERIFY(ran);
+    }
+
+    void typedPageNumber() {
+        SampleReport sample;
+        runPreview(sample, [&](TF_Preview* p) {
+            p->NumEdit1->setFocus();
+            p->NumEdit1->selectAll();
+            QTest::keyClicks(p->NumEdit1, "3");
+            QTest::keyClick(p->NumEdit1, Qt::Key_Return);
+            QCOMPARE(p->ppViewer1->absolutePageNo(), 3);
+            QVERIFY(p->isVisible());
+        });
+    }
+
+    void shortcuts() {
+        SampleReport sample;
+        runPreview(sample, [&](TF_Preview* p) {
+            int printed = 0;
+            p->ppViewer1->setPrintHandler([&] { ++printed; });
+            // One key event for Ctrl+P (QTest's separate Ctrl press would come first).
+            QKeyEvent ctrlP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier,
+                            QStringLiteral("\x10"));
+            QApplication::sendEvent(p->NumEdit1, &ctrlP);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_P, Qt::ControlModifier);
+            QApplication::sendEvent(p->NumEdit1, &release);
+            QCOMPARE(printed, 1);
+            QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+            QApplication::sendEvent(p->NumEdit1, &ctrlZ);
+            QCOMPARE(QApplication::focusWidget() == p->AdrockComboBox1, p->isActiveWindow());
+            QTest::keyClick(p->NumEdit1, Qt::Key_Escape);
+            QVERIFY(!p->isVisible());
+        });
+    }
+};
+
+QTEST_MAIN(TstPreview)
+#include "tst_preview.moc"
