@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 namespace karve::standin {
 
@@ -65,6 +66,18 @@ struct Session {
     bool sessionFormats = false;
     bool roleEnabled = false;
     std::array<sqlite3_stmt*, StCount> stmts{};
+    // Results of the stock routines within one read-only statement: a report
+    // asks for the same material's cost and balance once per warehouse row.
+    // Cleared whenever a statement of the caller starts.
+    std::map<std::tuple<int, double, double, double>, std::optional<double>> memo;
+    bool memoOn = false;
+
+    bool owns(const sqlite3_stmt* st) const {
+        for (const sqlite3_stmt* own : stmts)
+            if (own == st)
+                return true;
+        return false;
+    }
 
     ~Session() {
         finalizeAll();
@@ -158,6 +171,13 @@ bool anyNull(sqlite3_value** argv, int n) {
     return false;
 }
 
+void resultOptional(sqlite3_context* ctx, const std::optional<double>& value) {
+    if (value)
+        sqlite3_result_double(ctx, *value);
+    else
+        sqlite3_result_null(ctx);
+}
+
 // karve_mat.saldo_anterior / estoque_atual_almoxarifado (mat, alm, d)
 void fnSaldoPeso(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Session* s = sessionOf(ctx);
@@ -168,14 +188,29 @@ void fnSaldoPeso(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto d = dateArg(argv[2], ctx);
     if (!d)
         return;
+    const auto key = std::make_tuple(int(StSaldoPeso), sqlite3_value_double(argv[0]),
+                                     sqlite3_value_double(argv[1]), dayEnd(*d));
+    if (s->memoOn) {
+        const auto hit = s->memo.find(key);
+        if (hit != s->memo.end()) {
+            resultOptional(ctx, hit->second);
+            return;
+        }
+    }
     sqlite3_stmt* st = s->statement(StSaldoPeso, ctx);
     if (!st)
         return;
     sqlite3_bind_value(st, 1, argv[1]);
     sqlite3_bind_value(st, 2, argv[0]);
     sqlite3_bind_double(st, 3, dayEnd(*d));
-    if (firstRow(st, ctx, s->db) == SQLITE_ROW)
-        sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+    if (firstRow(st, ctx, s->db) == SQLITE_ROW) {
+        std::optional<double> value;
+        if (sqlite3_column_type(st, 0) != SQLITE_NULL)
+            value = sqlite3_column_double(st, 0);
+        if (s->memoOn)
+            s->memo.emplace(key, value);
+        resultOptional(ctx, value);
+    }
     done(st);
 }
 
@@ -189,6 +224,15 @@ void fnCustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto d = dateArg(argv[1], ctx);
     if (!d)
         return;
+    const auto key = std::make_tuple(int(StCustoMedio), sqlite3_value_double(argv[0]),
+                                     sqlite3_value_double(argv[2]), dayEnd(*d));
+    if (s->memoOn) {
+        const auto hit = s->memo.find(key);
+        if (hit != s->memo.end()) {
+            resultOptional(ctx, hit->second);
+            return;
+        }
+    }
     sqlite3_stmt* st = s->statement(StCustoMedio, ctx);
     if (!st)
         return;
@@ -196,10 +240,12 @@ void fnCustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_bind_value(st, 2, argv[0]);
     sqlite3_bind_double(st, 3, dayEnd(*d));
     if (firstRow(st, ctx, s->db) == SQLITE_ROW) {
-        if (sqlite3_column_type(st, 1) == SQLITE_NULL || sqlite3_column_double(st, 1) == 0.0)
-            sqlite3_result_null(ctx);
-        else
-            sqlite3_result_double(ctx, sqlite3_column_double(st, 0) / sqlite3_column_double(st, 1));
+        std::optional<double> value;
+        if (sqlite3_column_type(st, 1) != SQLITE_NULL && sqlite3_column_double(st, 1) != 0.0)
+            value = sqlite3_column_double(st, 0) / sqlite3_column_double(st, 1);
+        if (s->memoOn)
+            s->memo.emplace(key, value);
+        resultOptional(ctx, value);
     }
     done(st);
 }
@@ -605,9 +651,20 @@ const sqlite3_module* saldoModule() {
     return &module;
 }
 
-int onTrace(unsigned type, void* context, void*, void*) {
-    if (type == SQLITE_TRACE_CLOSE)
-        static_cast<Session*>(context)->finalizeAll();
+int onTrace(unsigned type, void* context, void* p, void*) {
+    auto* session = static_cast<Session*>(context);
+    if (type == SQLITE_TRACE_CLOSE) {
+        session->finalizeAll();
+    } else if (type == SQLITE_TRACE_STMT) {
+        // The routines' own statements run inside the caller's; any other
+        // statement starts a new snapshot. Writing statements get no memo,
+        // since they may change the movements they read.
+        auto* st = static_cast<sqlite3_stmt*>(p);
+        if (!session->owns(st)) {
+            session->memo.clear();
+            session->memoOn = sqlite3_stmt_readonly(st) != 0;
+        }
+    }
     return 0;
 }
 
@@ -657,7 +714,7 @@ void HostRoutines::install(sqlite3* db, const QString& userName) {
                                  saldoModule(), new SessionPtr(session),
                                  destroyHolder) != SQLITE_OK)
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-    sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, onTrace, session.get());
+    sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE | SQLITE_TRACE_STMT, onTrace, session.get());
     std::lock_guard lock(g_registryMutex);
     g_registry[db] = session;
 }

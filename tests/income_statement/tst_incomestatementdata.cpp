@@ -246,6 +246,8 @@ private Q_SLOTS:
     void figures_data();
     void figures();
     void zeroValuedTitleWithCostLineFails();
+    void productCodeThatIsNotANumberFails_data();
+    void productCodeThatIsNotANumberFails();
     void valueListsAreRewritten();
     void emptyWarehouseListStopsBeforeQueries();
     void expenseRegionFollowsExpenseRows();
@@ -536,6 +538,25 @@ void TestIncomeStatementData::zeroValuedTitleWithCostLineFails() {
                                QStringLiteral("null")),
                        costLine(500, QStringLiteral("300"), QStringLiteral("null"), 50),
                        payment(500, QStringLiteral("2024-01-20"), 100)});
+    IncomeStatementData data;
+    QVERIFY_THROWS_EXCEPTION(karve::EDatabaseError, data.run(parameters(QString())));
+}
+
+void TestIncomeStatementData::productCodeThatIsNotANumberFails_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("billed line") << QStringLiteral("V");
+    QTest::newRow("bonus line") << QStringLiteral("B");
+}
+
+// The server converts every line's product code; a code that is not a number
+// fails the statement instead of being skipped.
+void TestIncomeStatementData::productCodeThatIsNotANumberFails() {
+    QFETCH(QString, operation);
+    karve::test::TestDatabase db;
+    QString line = sale(1, operation, QStringLiteral("N"), 1, QStringLiteral("2"),
+                        QStringLiteral("2"), QStringLiteral("10"));
+    line.replace(QStringLiteral("'7'"), QStringLiteral("'ABC'"));
+    setUpDatabase(db, {line});
     IncomeStatementData data;
     QVERIFY_THROWS_EXCEPTION(karve::EDatabaseError, data.run(parameters(QString())));
 }

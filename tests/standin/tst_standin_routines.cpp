@@ -155,6 +155,26 @@ private Q_SLOTS:
             QCOMPARE_LT(std::abs(got.toDouble() - expected.toDouble()), 1e-9);
     }
 
+    // The routines remember results within one reading statement only: a
+    // movement written between two statements shows in the second.
+    void stockResultsFollowWrites() {
+        const QString sql =
+            QStringLiteral("select \"karve_mat.estoque_atual_almoxarifado\"(77, 1, ?) + "
+                           "\"karve_mat.estoque_atual_almoxarifado\"(77, 1, ?)");
+        QVERIFY(!scalar(m_db, sql, {D, D}).isValid());
+        exec(QStringLiteral("insert into karve_mat.movimento_estoque (codigo_empresa, "
+                            "codigo_almoxarifado, codigo_material, data, quantidade, peso, valor) "
+                            "values (1, 1, 77, %1, 2, 5, 10)")
+                 .arg(D));
+        QCOMPARE(scalar(m_db, sql, {D, D}).toDouble(), 10.0);
+        exec(QStringLiteral("insert into karve_mat.movimento_estoque (codigo_empresa, "
+                            "codigo_almoxarifado, codigo_material, data, quantidade, peso, valor) "
+                            "values (1, 1, 77, %1, 1, 1, 1)")
+                 .arg(D));
+        QCOMPARE(scalar(m_db, sql, {D, D}).toDouble(), 12.0);
+        exec(QStringLiteral("delete from karve_mat.movimento_estoque where codigo_material = 77"));
+    }
+
     void stockQuantityIsCorrelatedPerRow() {
         exec(QStringLiteral("insert into karve_mat.estoque (codigo_almoxarifado, codigo_material, "
                             "codigo_empresa) values (1, 10, 1), (2, 10, 1), (1, 20, 1)"));

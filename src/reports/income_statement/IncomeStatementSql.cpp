@@ -95,50 +95,59 @@ compra AS (
             OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 4))
      GROUP BY mq.codigo_familia, mq.nome_grupo, mq.codigo_grupo
 ),
-venda_linha AS (
-    SELECT vf.sequencial_linha, to_number(vf.codigo_produto) codigo_produto,
-           mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo,
-           CASE WHEN vf.operacao_categoria IN ('V', 'R') AND vf.situacao_nota NOT IN ('C', 'R')
-                THEN 1 ELSE 0 END faturado,
-           CASE WHEN (vf.operacao_categoria = 'D'
-                      AND (nvl(vf.quantidade_devolvida, 0) <> 0 OR nvl(vf.peso_devolvido, 0) <> 0))
-                  OR vf.operacao_categoria = 'B'
-                THEN 1 ELSE 0 END deduzido,
-           CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_unitaria, 0) = 0 THEN 1
-                ELSE nvl(vf.quantidade_unitaria, 0) END quantidade_faturada,
-           CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_peso, 0) = 0 THEN 1
-                ELSE nvl(vf.quantidade_peso, 0) END peso_faturado,
-           CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.quantidade_devolvida, 0)
-                ELSE nvl(vf.quantidade_unitaria, 0) END quantidade_deduzida,
-           CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.peso_devolvido, 0)
-                ELSE nvl(vf.quantidade_peso, 0) END peso_deduzido,
-           vf.valor_produto_item + nvl(vf.valor_frete, 0)
+-- Billed lines are not rounded per line, so their per-line sums add up to
+-- the same group totals as summing the lines directly; only returns and
+-- bonuses, rounded per line, need the per-line step. Keeping the billed side
+-- out of it spares sorting every billing line twice.
+venda_faturada AS (
+    SELECT mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
+           SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_unitaria, 0) = 0 THEN 1
+                    ELSE nvl(vf.quantidade_unitaria, 0) END) quantidade,
+           SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_peso, 0) = 0 THEN 1
+                    ELSE nvl(vf.quantidade_peso, 0) END) peso,
+           SUM(vf.valor_produto_item + nvl(vf.valor_frete, 0)
                + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
-               + nvl(vf.despesas_acessorias, 0) valor_bruto
+               + nvl(vf.despesas_acessorias, 0)) valor
       FROM karve_ven.v_relacao_faturamento vf
       JOIN material_qualificado mq ON mq.codigo_material = vf.codigo_material
       LEFT JOIN karve_ven.categoria_pedido cp
         ON cp.sequencial_categoria_pedido = vf.categoria_saida
      WHERE vf.data_faturamento BETWEEN trunc(:data_inicial) AND trunc(:data_final) + 0.99999
        AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
+       AND vf.operacao_categoria IN ('V', 'R')
+       AND vf.situacao_nota NOT IN ('C', 'R')
+       -- every product code must convert, as when lines are grouped by product
+       AND (vf.codigo_produto IS NULL OR to_number(vf.codigo_produto) IS NOT NULL)
+     GROUP BY mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia
 ),
-venda_por_linha AS (
-    SELECT sequencial_linha, codigo_produto, codigo_familia, codigo_grupo, nome_grupo,
-           SUM(CASE WHEN faturado = 1 THEN quantidade_faturada END) quantidade_faturada,
-           SUM(CASE WHEN faturado = 1 THEN peso_faturado END) peso_faturado,
-           SUM(CASE WHEN faturado = 1 THEN valor_bruto END) valor_faturado,
-           round(SUM(CASE WHEN deduzido = 1 THEN quantidade_deduzida END), 3) quantidade_deduzida,
-           round(SUM(CASE WHEN deduzido = 1 THEN peso_deduzido END), 3) peso_deduzido,
-           round(SUM(CASE WHEN deduzido = 1 THEN valor_bruto END), 3) valor_deduzido
-      FROM venda_linha
-     GROUP BY sequencial_linha, codigo_produto, codigo_familia, codigo_grupo, nome_grupo
+venda_deduzida_linha AS (
+    SELECT vf.sequencial_linha, to_number(vf.codigo_produto) codigo_produto,
+           mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo,
+           round(SUM(CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.quantidade_devolvida, 0)
+                          ELSE nvl(vf.quantidade_unitaria, 0) END), 3) quantidade,
+           round(SUM(CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.peso_devolvido, 0)
+                          ELSE nvl(vf.quantidade_peso, 0) END), 3) peso,
+           round(SUM(vf.valor_produto_item + nvl(vf.valor_frete, 0)
+                     + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
+                     + nvl(vf.despesas_acessorias, 0)), 3) valor
+      FROM karve_ven.v_relacao_faturamento vf
+      JOIN material_qualificado mq ON mq.codigo_material = vf.codigo_material
+     WHERE vf.data_faturamento BETWEEN trunc(:data_inicial) AND trunc(:data_final) + 0.99999
+       AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
+       AND ((vf.operacao_categoria = 'D'
+             AND (nvl(vf.quantidade_devolvida, 0) <> 0 OR nvl(vf.peso_devolvido, 0) <> 0))
+            OR vf.operacao_categoria = 'B')
+     GROUP BY vf.sequencial_linha, to_number(vf.codigo_produto),
+              mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo
 ),
 venda AS (
     SELECT codigo_grupo, nome_grupo, codigo_familia,
-           nvl(SUM(quantidade_faturada), 0) - nvl(SUM(quantidade_deduzida), 0) quantidade,
-           nvl(SUM(peso_faturado), 0) - nvl(SUM(peso_deduzido), 0) peso,
-           nvl(SUM(valor_faturado), 0) - nvl(SUM(valor_deduzido), 0) valor
-      FROM venda_por_linha
+           nvl(SUM(quantidade), 0) quantidade, nvl(SUM(peso), 0) peso, nvl(SUM(valor), 0) valor
+      FROM (SELECT codigo_grupo, nome_grupo, codigo_familia, quantidade, peso, valor
+              FROM venda_faturada
+            UNION ALL
+            SELECT codigo_grupo, nome_grupo, codigo_familia, -quantidade, -peso, -valor
+              FROM venda_deduzida_linha) venda_termo
      GROUP BY codigo_grupo, nome_grupo, codigo_familia
 ),
 movimento AS (
