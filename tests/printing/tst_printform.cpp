@@ -28,8 +28,9 @@ public:
     void B_VisualizaClick(QObject* sender) override {
         TF_Print_Form5::B_VisualizaClick(sender);
         senders << sender;
-        if (run)
-            run(sender);
+        // A copy: the handler may replace itself while it runs.
+        if (const auto handler = run)
+            handler(sender);
     }
     void B_ImprimeClick(QObject* sender) override { B_VisualizaClick(sender); }
 };
