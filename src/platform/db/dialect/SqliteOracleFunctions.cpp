@@ -223,6 +223,26 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultNumber(ctx, sameKind(n, OracleFormat::roundHalfAway(n.value(), digits)));
 }
 
+// Codes stored as text are mostly plain digits; reading them without going
+// through a QString keeps per-row conversions cheap.
+bool plainInteger(sqlite3_context* ctx, sqlite3_value* v) {
+    const auto* text = sqlite3_value_text(v);
+    const int size = sqlite3_value_bytes(v);
+    if (!text || size == 0 || size > 18)
+        return false;
+    int i = text[0] == '-' ? 1 : 0;
+    if (i == size)
+        return false;
+    qint64 value = 0;
+    for (int k = i; k < size; ++k) {
+        if (text[k] < '0' || text[k] > '9')
+            return false;
+        value = value * 10 + (text[k] - '0');
+    }
+    sqlite3_result_int64(ctx, i ? -value : value);
+    return true;
+}
+
 void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
@@ -232,6 +252,8 @@ void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_value(ctx, argv[0]);
         return;
     }
+    if (argc == 1 && plainInteger(ctx, argv[0]))
+        return;
     QString text = rawText(argv[0]);
     if (argc == 2) {
         // Group separators of the model are not part of the value.
