@@ -98,6 +98,10 @@ bool ModuleLifecycle::clocksAgree(double server, double local) {
 void ModuleLifecycle::ReportEntry(bool modal) {
     ui::ModuleApplication& app = ui::ModuleApplication::instance();
     auto* window = new reports::TF_RDemonstrativoResultadoExercicio(app.applicationWindow());
+    // The window's single-pick searches share the module's long-lived dialog.
+    window->pesquisaGlobal5Provider = [] {
+        return qobject_cast<search::TF_PesquisaGlobal5*>(objects().F_PesquisaGlobal5.data());
+    };
     try {
         const double server =
             objects().serverClock ? objects().serverClock() : ServerHelpers::DataHoraServidor();

@@ -134,12 +134,18 @@ private Q_SLOTS:
         ModuleLifecycle::setLocalClock([] { return 46000.125; });
         test::MessageRecorder recorder;
         bool shown = false;
-        QTimer::singleShot(0, [&] {
+        // The window may process events before its modal loop starts; wait
+        // until it is on screen, then close it as a user would.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
             const auto windows = ModuleLifecycle::openReportWindows();
-            shown = windows.size() == 1 && windows.first()->isVisible();
-            for (QWidget* w : windows)
-                w->close();
+            if (windows.size() != 1 || !windows.first()->isVisible())
+                return;
+            shown = true;
+            closer.stop();
+            windows.first()->close();
         });
+        closer.start(10);
         ModuleLifecycle::ReportEntry(true);
         QVERIFY(shown);
         QVERIFY(recorder.texts().isEmpty());

@@ -5,10 +5,12 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace karve {
 class Report;
-}
+class ReportPipeline;
+} // namespace karve
 
 namespace karve::reports {
 
@@ -26,12 +28,28 @@ public:
     karve::Report& report();
 
     // Layout switches applied after the data are open and before printing.
+    // Also shows the expense block when the expense query has rows.
     void applyLayoutSwitches(bool quebrarObjetoCusto, bool movimentacaoBancaria);
 
     // Called by the report's before-print event to fill the header labels.
     std::function<IncomeStatementHeader()> headerProvider;
     // The company logo, fetched at most once per report object.
     std::function<std::unique_ptr<QImage>()> logoProvider;
+
+private:
+    void build();
+    void buildPageHeader();
+    void buildStockGroup();
+    void buildGroupFooter();
+    void buildExpenseRegion();
+    void buildResultRegion();
+    void buildPageFooter();
+    void beforePrint();
+
+    IncomeStatementData& m_data;
+    std::unique_ptr<karve::Report> m_report;
+    // Owned pipelines over the data's queries, in the data's order.
+    std::vector<std::unique_ptr<karve::ReportPipeline>> m_pipelines;
 };
 
 } // namespace karve::reports

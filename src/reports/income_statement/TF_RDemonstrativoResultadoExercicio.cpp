@@ -1,16 +1,831 @@
 #include "TF_RDemonstrativoResultadoExercicio.h"
 
+#include "IncomeStatementData.h"
+#include "IncomeStatementReport.h"
+#include "ServerHelpers.h"
+#include "TF_PesquisaGlobal5.h"
+#include "TF_PesquisaMultiplaSelecao5.h"
+
+#include "DateEdit.h"
+#include "DateTimeValue.h"
+#include "Exception.h"
+#include "Field.h"
+#include "FormatSettings.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+#include "ModuleApplication.h"
+#include "Query.h"
+#include "ReportPrintJob.h"
+#include "TF_Preview.h"
+#include "TNumEdit.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <limits>
+
 namespace karve::reports {
 
+using karve::db::Query;
+using karve::plugin::ServerHelpers;
+using karve::ui::ControlEvents;
+using karve::ui::MessageService;
+
+namespace {
+
+const QString kDataBase = QStringLiteral("Data_Base");
+constexpr int kToolBarHeight = 37; // rows are placed from the window's top edge
+constexpr int kControlLeft = 168;
+
+// Companies the database user may see, named "( 01) Razão social".
+const QString kSqlEmpresa = QStringLiteral(
+    "SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, '00') || ') ' || RAZAO_SOCIAL "
+    "RAZAO_SOCIAL, RAZAO_SOCIAL DESCRICAO FROM KARVE_FIS.EMPRESA "
+    "WHERE KARVE.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1");
+
+// The companies' accounts and those of the companies it is a branch of.
+const QString kContasDaEmpresa = QStringLiteral(
+    "(CODIGO_EMPRESA = %1 OR CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM KARVE_FIS.FILIAL "
+    "WHERE CODIGO_EMPRESA_FILIAL = %1))");
+
+std::unique_ptr<Query> novaConsulta(const QString& sql) {
+    auto q = std::make_unique<Query>();
+    q->setDatabaseName(kDataBase);
+    q->setSqlText(sql);
+    return q;
+}
+
+QString inteiro(double value) {
+    return QString::number(static_cast<qint64>(value));
+}
+
+// A memo line as a 32-bit integer, failing like the integer conversion does.
+int linhaInteira(const QString& line) {
+    const qint64 v = karve::FormatSettings::strToInt(line);
+    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        throw karve::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(line));
+    return static_cast<int>(v);
+}
+
+QStringList linhas(const QPlainTextEdit* memo) {
+    QString text = memo->toPlainText();
+    if (text.isEmpty())
+        return {};
+    return text.split(QLatin1Char('\n'));
+}
+
+// The condition a group of alias g meets under type T (P, M or T).
+QString condicaoTipoGrupo(char tipo, const QString& familia, const QString& grupo) {
+    if (tipo == 'T')
+        return QStringLiteral("1 = 1");
+    QString sql = QStringLiteral("EXISTS (SELECT 1 FROM KARVE_MAT.V_MATERIAL M WHERE "
+                                 "M.CODIGO_FAMILIA = %1")
+                      .arg(familia);
+    if (!grupo.isEmpty())
+        sql += QStringLiteral(" AND M.CODIGO_GRUPO = %1").arg(grupo);
+    sql += tipo == 'P' ? QStringLiteral(" AND M.TIPO_MATERIAL = 'P')")
+                       : QStringLiteral(" AND M.TIPO_MATERIAL <> 'P')");
+    return sql;
+}
+
+QToolButton* botaoPesquisa(QWidget* parent, const QString& name, const QString& hint, int x,
+                           int y) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setText(QStringLiteral("..."));
+    b->setToolTip(hint);
+    b->setGeometry(x, y, 21, 21);
+    return b;
+}
+
+QLabel* rotulo(QWidget* parent, const QString& caption, int y) {
+    auto* l = new QLabel(caption, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setGeometry(0, y, kControlLeft - 6, 21);
+    return l;
+}
+
+QLabel* rotuloNome(QWidget* parent, const QString& name, const QString& text, int x, int y) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold"));
+    l->setGeometry(x, y, 643 - x - 8, 21);
+    return l;
+}
+
+karve::forms::TNumEdit* editCodigo(QWidget* parent, const QString& name, int y) {
+    auto* e = new karve::forms::TNumEdit(parent);
+    e->setObjectName(name);
+    e->setDecimals(0);
+    e->setShowSeparator(true);
+    e->setAlignment(karve::forms::TNumEdit::Alignment::Right);
+    e->setGeometry(kControlLeft, y, 80, 21);
+    return e;
+}
+
+QPlainTextEdit* memo(QWidget* parent, const QString& name, int y, int height) {
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(name);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m->setGeometry(kControlLeft, y, 80, height);
+    return m;
+}
+
+QWidget* grupoRadio(QWidget* parent, const QString& name, QButtonGroup*& group,
+                    const QList<std::pair<QString, char>>& items, int y, int width) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(name);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    group = new QButtonGroup(box);
+    for (const auto& [caption, value] : items) {
+        auto* r = new QRadioButton(caption, box);
+        layout->addWidget(r);
+        group->addButton(r, value);
+    }
+    box->setGeometry(kControlLeft, y, width, 21);
+    return box;
+}
+
+} // namespace
+
 TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(QWidget* owner)
-    : QDialog(owner) {
+    : TF_Print_Form5(owner) {
     setObjectName(QStringLiteral("F_RDemonstrativoResultadoExercicio"));
     setWindowTitle(QStringLiteral("Demonstrativo do Resultado do Exercício"));
     resize(643, 581);
+    criarControles();
+}
+
+TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() {
+    // The report reads the data; it goes first.
+    m_relatorio.reset();
+    m_dados.reset();
 }
 
 int TF_RDemonstrativoResultadoExercicio::ShowModal() {
-    return exec();
+    return static_cast<int>(showModal());
+}
+
+void TF_RDemonstrativoResultadoExercicio::criarControles() {
+    QWidget* area = clientArea();
+    auto top = [](int y) { return y - kToolBarHeight; };
+
+    Q_Empresa = new Query(this);
+    Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
+    Q_Empresa->setDatabaseName(kDataBase);
+    Q_Empresa->setSqlText(kSqlEmpresa + QStringLiteral(" ORDER BY CODIGO_EMPRESA"));
+    Q_EmpresaLocal = new Query(this);
+    Q_EmpresaLocal->setObjectName(QStringLiteral("Q_EmpresaLocal"));
+    Q_EmpresaLocal->setDatabaseName(kDataBase);
+    Q_EmpresaLocal->setSqlText(kSqlEmpresa +
+                               QStringLiteral(" UNION ALL SELECT 0, ' <Todas>', ' <Todas>' "
+                                              "FROM KARVE.DUAL ORDER BY 1"));
+
+    rotulo(area, QStringLiteral("Empresa Local"), top(48));
+    cbxEmpresaLocal = new karve::ui::LookupComboBox(area);
+    cbxEmpresaLocal->setObjectName(QStringLiteral("cbxEmpresaLocal"));
+    cbxEmpresaLocal->setListSource(Q_EmpresaLocal, QStringLiteral("CODIGO_EMPRESA"),
+                                   QStringLiteral("RAZAO_SOCIAL"));
+    cbxEmpresaLocal->setGeometry(kControlLeft, top(48), 356, 21);
+
+    rotulo(area, QStringLiteral("Empresa"), top(71));
+    cbxEmpresa = new karve::ui::LookupComboBox(area);
+    cbxEmpresa->setObjectName(QStringLiteral("cbxEmpresa"));
+    cbxEmpresa->setListSource(Q_Empresa, QStringLiteral("CODIGO_EMPRESA"),
+                              QStringLiteral("RAZAO_SOCIAL"));
+    cbxEmpresa->setGeometry(kControlLeft, top(71), 356, 21);
+
+    rotulo(area, QStringLiteral("Período"), top(95));
+    Edt_DataInicio = new karve::ui::DateEdit(area);
+    Edt_DataInicio->setObjectName(QStringLiteral("Edt_DataInicio"));
+    Edt_DataInicio->setGeometry(kControlLeft, top(95), 122, 21);
+    Edt_DataFim = new karve::ui::DateEdit(area);
+    Edt_DataFim->setObjectName(QStringLiteral("Edt_DataFim"));
+    Edt_DataFim->setGeometry(kControlLeft + 130, top(95), 122, 21);
+
+    rotulo(area, QStringLiteral("Período Relativo a"), top(117));
+    cxRadioGroup1 = grupoRadio(area, QStringLiteral("cxRadioGroup1"), m_tipoData,
+                               {{QStringLiteral("Baixa"), 'B'},
+                                {QStringLiteral("Emissão"), 'E'},
+                                {QStringLiteral("Vencimento"), 'V'},
+                                {QStringLiteral("Criação"), 'C'}},
+                               top(117), 320);
+    auto* resumo = new QLabel(QStringLiteral("(para Resumo das Despesas)"), area);
+    resumo->setGeometry(kControlLeft + 324, top(117), 643 - kControlLeft - 332, 21);
+
+    rotulo(area, QStringLiteral("Data Base"), top(136));
+    Edt_DataBase = new karve::ui::DateEdit(area);
+    Edt_DataBase->setObjectName(QStringLiteral("Edt_DataBase"));
+    Edt_DataBase->setGeometry(kControlLeft, top(136), 122, 21);
+
+    const QString consulta = QStringLiteral("Consulta ...");
+    rotulo(area, QStringLiteral("Conta Contábil"), top(160));
+    Edt_ContaContabil = editCodigo(area, QStringLiteral("Edt_ContaContabil"), top(160));
+    Btn_PesquisaEmpenho =
+        botaoPesquisa(area, QStringLiteral("Btn_PesquisaEmpenho"), consulta, 250, top(160));
+    lbNomeEmpenho =
+        rotuloNome(area, QStringLiteral("lbNomeEmpenho"), QStringLiteral("<Todas>"), 276, top(160));
+
+    rotulo(area, QStringLiteral("Almoxarifado Estoque"), top(184));
+    MAlmoxarifado = memo(area, QStringLiteral("MAlmoxarifado"), top(184), 63);
+    Btn_PesquisaAlmoxarifado =
+        botaoPesquisa(area, QStringLiteral("Btn_PesquisaAlmoxarifado"), consulta, 250, top(184));
+
+    rotulo(area, QStringLiteral("Categoria Compra"), top(251));
+    MCategoriaCompra = memo(area, QStringLiteral("MCategoriaCompra"), top(251), 62);
+    Btn_CategoriaCompra =
+        botaoPesquisa(area, QStringLiteral("Btn_CategoriaCompra"), consulta, 250, top(251));
+
+    rotulo(area, QStringLiteral("Listar Somente Grupos do Tipo"), top(317));
+    RdG_GrupoTipo = grupoRadio(area, QStringLiteral("RdG_GrupoTipo"), m_grupoTipo,
+                               {{QStringLiteral("Produtos"), 'P'},
+                                {QStringLiteral("Materiais e Serviços"), 'M'},
+                                {QStringLiteral("Todos"), 'T'}},
+                               top(317), 360);
+
+    rotulo(area, QStringLiteral("Família"), top(339));
+    Edt_Familia = editCodigo(area, QStringLiteral("Edt_Familia"), top(339));
+    Btn_PesquisaFamilia =
+        botaoPesquisa(area, QStringLiteral("Btn_PesquisaFamilia"), QString(), 250, top(339));
+    Label11 = rotuloNome(area, QStringLiteral("Label11"), QStringLiteral("<Todas>"), 276, top(339));
+
+    rotulo(area, QStringLiteral("Grupo"), top(363));
+    Edt_Grupo = editCodigo(area, QStringLiteral("Edt_Grupo"), top(363));
+    Btn_PesquisaGrupo =
+        botaoPesquisa(area, QStringLiteral("Btn_PesquisaGrupo"), QString(), 250, top(363));
+    Label8 = rotuloNome(area, QStringLiteral("Label8"), QStringLiteral("<Todos>"), 276, top(363));
+
+    rotulo(area, QStringLiteral("Desconsidera Contas"), top(387));
+    MDesconsideraContas = memo(area, QStringLiteral("MDesconsideraContas"), top(387), 70);
+    Btn_PesquisaDesconsiderarConta = botaoPesquisa(
+        area, QStringLiteral("Btn_PesquisaDesconsiderarConta"), consulta, 250, top(387));
+
+    rotulo(area, QStringLiteral("Desconsiderar Grupos"), top(460));
+    MDesconsideraGrupo = memo(area, QStringLiteral("MDesconsideraGrupo"), top(460), 70);
+    Btn_PesquisaDesconsiderarGrupo = botaoPesquisa(
+        area, QStringLiteral("Btn_PesquisaDesconsiderarGrupo"), consulta, 250, top(460));
+
+    ChkBxMovimentacaoBancaria =
+        new QCheckBox(QStringLiteral("Imprime Movimentação Bancária"), area);
+    ChkBxMovimentacaoBancaria->setObjectName(QStringLiteral("ChkBxMovimentacaoBancaria"));
+    ChkBxMovimentacaoBancaria->setGeometry(kControlLeft, top(537), 300, 17);
+    ChkBxQuebrarObjetoCusto = new QCheckBox(QStringLiteral("Quebrar por Objeto de Custo"), area);
+    ChkBxQuebrarObjetoCusto->setObjectName(QStringLiteral("ChkBxQuebrarObjetoCusto"));
+    ChkBxQuebrarObjetoCusto->setGeometry(kControlLeft, top(554), 300, 17);
+
+    setTipoData('V');
+    setGrupoTipo('P');
+    Edt_Grupo->setEnabled(false);
+    habilitarGrupo(false);
+
+    // The radio groups take the focus on their chosen item.
+    const QList<QWidget*> ordem{cbxEmpresaLocal,
+                                cbxEmpresa,
+                                Edt_DataInicio,
+                                Edt_DataFim,
+                                m_tipoData->button('V'),
+                                Edt_DataBase,
+                                Edt_ContaContabil,
+                                MAlmoxarifado,
+                                MCategoriaCompra,
+                                m_grupoTipo->button('P'),
+                                Edt_Familia,
+                                Edt_Grupo,
+                                MDesconsideraContas,
+                                MDesconsideraGrupo,
+                                ChkBxMovimentacaoBancaria,
+                                ChkBxQuebrarObjetoCusto};
+    for (qsizetype i = 1; i < ordem.size(); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+
+    ControlEvents::of(cbxEmpresa).onExit = [this](QObject* s) { cbxEmpresaExit(s); };
+    connect(cbxEmpresa, &QComboBox::activated, this, [this] {
+        karve::ui::ModuleApplication::instance().guard(cbxEmpresa,
+                                                       [this] { cbxEmpresaCloseUp(cbxEmpresa); });
+    });
+    ControlEvents::of(Edt_ContaContabil).onExit = [this](QObject* s) { Edt_ContaContabilExit(s); };
+    ControlEvents::of(Edt_Familia).onExit = [this](QObject* s) { Edt_FamiliaExit(s); };
+    ControlEvents::of(Edt_Grupo).onExit = [this](QObject* s) { Edt_GrupoExit(s); };
+    ControlEvents::of(Edt_ContaContabil).onKeyDown =
+        [this](QObject* s, int& k, Qt::KeyboardModifiers m) { Edt_ContaContabilKeyDown(s, k, m); };
+    ControlEvents::of(Edt_Familia).onKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) {
+        Edt_FamiliaKeyDown(s, k, m);
+    };
+    ControlEvents::of(Edt_Grupo).onKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) {
+        Edt_GrupoKeyDown(s, k, m);
+    };
+    const QList<std::pair<QToolButton*, void (TF_RDemonstrativoResultadoExercicio::*)(QObject*)>>
+        botoes{
+            {Btn_PesquisaEmpenho, &TF_RDemonstrativoResultadoExercicio::Btn_PesquisaEmpenhoClick},
+            {Btn_PesquisaFamilia, &TF_RDemonstrativoResultadoExercicio::Btn_PesquisaFamiliaClick},
+            {Btn_PesquisaGrupo, &TF_RDemonstrativoResultadoExercicio::Btn_PesquisaGrupoClick},
+            {Btn_PesquisaAlmoxarifado,
+             &TF_RDemonstrativoResultadoExercicio::Btn_PesquisaAlmoxarifadoClick},
+            {Btn_CategoriaCompra, &TF_RDemonstrativoResultadoExercicio::Btn_CategoriaCompraClick},
+            {Btn_PesquisaDesconsiderarConta,
+             &TF_RDemonstrativoResultadoExercicio::Btn_PesquisaDesconsiderarContaClick},
+            {Btn_PesquisaDesconsiderarGrupo,
+             &TF_RDemonstrativoResultadoExercicio::Btn_PesquisaDesconsiderarGrupoClick},
+        };
+    for (const auto& [botao, handler] : botoes)
+        ControlEvents::of(botao).onClick = [this, handler](QObject* s) { (this->*handler)(s); };
+}
+
+char TF_RDemonstrativoResultadoExercicio::tipoData() const {
+    return static_cast<char>(m_tipoData->checkedId());
+}
+
+void TF_RDemonstrativoResultadoExercicio::setTipoData(char value) {
+    if (auto* b = m_tipoData->button(value))
+        b->setChecked(true);
+}
+
+char TF_RDemonstrativoResultadoExercicio::grupoTipo() const {
+    return static_cast<char>(m_grupoTipo->checkedId());
+}
+
+void TF_RDemonstrativoResultadoExercicio::setGrupoTipo(char value) {
+    if (auto* b = m_grupoTipo->button(value))
+        b->setChecked(true);
+}
+
+void TF_RDemonstrativoResultadoExercicio::habilitarGrupo(bool enabled) {
+    Edt_Grupo->setEnabled(enabled);
+    Btn_PesquisaGrupo->setEnabled(Edt_Grupo->isEnabled());
+    MDesconsideraGrupo->setEnabled(Edt_Grupo->isEnabled());
+    Btn_PesquisaDesconsiderarGrupo->setEnabled(Edt_Grupo->isEnabled());
+}
+
+qint64 TF_RDemonstrativoResultadoExercicio::empresaSelecionada() const {
+    // The account checks read the company row the combo positioned.
+    if (!Q_Empresa->active() || Q_Empresa->isEmpty())
+        return 0;
+    return Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA"))->asInteger();
+}
+
+void TF_RDemonstrativoResultadoExercicio::FormShow(QObject* sender) {
+    TF_Print_Form5::FormShow(sender);
+    const double hoje = karve::DateTimeValue::today();
+    Edt_DataInicio->setValue(hoje);
+    Edt_DataFim->setValue(hoje);
+    Edt_DataBase->setValue(hoje);
+    Q_Empresa->close();
+    Q_Empresa->open();
+    cbxEmpresa->setKeyValue(ServerHelpers::EmpresaAtual());
+    habilitarGrupo(false);
+    Q_EmpresaLocal->close();
+    Q_EmpresaLocal->open();
+    cbxEmpresaLocal->setKeyValue(QVariant(0));
+    CarregarAlmoxarifados();
+}
+
+void TF_RDemonstrativoResultadoExercicio::CarregarAlmoxarifados() {
+    ServerHelpers::LimpaClausulaIn(1);
+    MAlmoxarifado->clear();
+    auto q = novaConsulta(
+        QStringLiteral("SELECT CODIGO_ALMOXARIFADO, NOME FROM KARVE_MAT.ALMOXARIFADO "
+                       "WHERE KARVE.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1 AND ATIVO = 1 "
+                       "AND (CODIGO_EMPRESA = :CODIGO_EMPRESA OR :CODIGO_EMPRESA = 0) "
+                       "ORDER BY CODIGO_ALMOXARIFADO"));
+    q->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(cbxEmpresa->keyValue().toDouble());
+    q->open();
+    QStringList codigos;
+    for (q->first(); !q->eof(); q->next()) {
+        const double codigo = q->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))->asFloat();
+        codigos << inteiro(codigo);
+        ServerHelpers::InsereClausulaIn(1, QVariant(codigo));
+    }
+    MAlmoxarifado->setPlainText(codigos.join(QLatin1Char('\n')));
+}
+
+void TF_RDemonstrativoResultadoExercicio::cbxEmpresaCloseUp(QObject*) {
+    CarregarAlmoxarifados();
+}
+
+void TF_RDemonstrativoResultadoExercicio::cbxEmpresaExit(QObject*) {
+    CarregarAlmoxarifados();
+}
+
+void TF_RDemonstrativoResultadoExercicio::Edt_ContaContabilExit(QObject*) {
+    if (Edt_ContaContabil->value() == 0) {
+        lbNomeEmpenho->setText(QStringLiteral("<Todas>"));
+        return;
+    }
+    auto q = novaConsulta(
+        QStringLiteral("SELECT CONTA, CLASSIFICACAO, DESCRICAO, ATIVA, "
+                       "KARVE_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CODIGO_CONTA_CONTABIL) "
+                       "POSSUI_FILHOS FROM KARVE_FIS.CONTA_CONTABIL WHERE ") +
+        kContasDaEmpresa.arg(QStringLiteral(":CODIGO_EMPRESA")) +
+        QStringLiteral(" AND CONTA = :CONTA"));
+    q->paramByName(QStringLiteral("CODIGO_EMPRESA"))
+        .setAsFloat(static_cast<double>(empresaSelecionada()));
+    q->paramByName(QStringLiteral("CONTA")).setAsFloat(Edt_ContaContabil->value());
+    q->open();
+    QString problema;
+    if (q->isEmpty())
+        problema = QStringLiteral("Conta Contábil inexistente!");
+    else if (q->fieldByName(QStringLiteral("ATIVA"))->asInteger() == 0)
+        problema = QStringLiteral("Conta Contábil Inativa!");
+    else if (q->fieldByName(QStringLiteral("POSSUI_FILHOS"))->asInteger() == 1)
+        problema = QStringLiteral("Conta Contábil não é do tipo analítica!");
+    if (!problema.isEmpty()) {
+        MessageService::warning(problema);
+        lbNomeEmpenho->clear();
+        setActiveControl(Edt_ContaContabil);
+        karve::Abort();
+    }
+    const QString descricao = q->fieldByName(QStringLiteral("DESCRICAO"))->asString();
+    if (lbNomeEmpenho->text() != descricao) {
+        ServerHelpers::LimpaClausulaIn(2);
+        MDesconsideraContas->clear();
+    }
+    lbNomeEmpenho->setText(descricao);
+}
+
+void TF_RDemonstrativoResultadoExercicio::Edt_FamiliaExit(QObject* sender) {
+    if (Edt_Familia->value() == 0) {
+        Label11->setText(QStringLiteral("<Todas>"));
+        Edt_Grupo->clear();
+        Edt_GrupoExit(sender);
+        MDesconsideraGrupo->clear();
+        habilitarGrupo(false);
+        return;
+    }
+    auto q = novaConsulta(QStringLiteral("SELECT CODIGO_FAMILIA, NOME FROM KARVE_MAT.FAMILIA "
+                                         "WHERE CODIGO_FAMILIA = :CODIGO_FAMILIA"));
+    q->paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(Edt_Familia->value());
+    q->open();
+    if (q->isEmpty()) {
+        MessageService::warning(QStringLiteral("Família inválida ou não cadastrada!"));
+        Label11->clear();
+        setActiveControl(Edt_Familia);
+        return;
+    }
+    habilitarGrupo(true);
+    const QString nome = q->fieldByName(QStringLiteral("NOME"))->asString();
+    if (Label11->text() != nome) {
+        Edt_Grupo->clear();
+        Edt_GrupoExit(sender);
+        setActiveControl(Edt_Grupo);
+    }
+    Label11->setText(nome);
+}
+
+void TF_RDemonstrativoResultadoExercicio::Edt_GrupoExit(QObject*) {
+    if (Edt_Grupo->value() == 0) {
+        Label8->setText(QStringLiteral("<Todos>"));
+        return;
+    }
+    auto q = novaConsulta(
+        QStringLiteral("SELECT CODIGO_GRUPO, NOME, CODIGO_FAMILIA, ATIVO FROM KARVE_MAT.GRUPO "
+                       "WHERE (CODIGO_FAMILIA = :CODIGO_FAMILIA OR :CODIGO_FAMILIA = 0) "
+                       "AND CODIGO_GRUPO = :CODIGO_GRUPO"));
+    q->paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(Edt_Familia->value());
+    q->paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(Edt_Grupo->value());
+    q->open();
+    if (q->isEmpty()) {
+        // The label keeps the last accepted group's name.
+        MessageService::warning(QStringLiteral("Grupo inválido ou não cadastrado!"));
+        setActiveControl(Edt_Grupo);
+        return;
+    }
+    if (q->fieldByName(QStringLiteral("ATIVO"))->asInteger() != 1) {
+        MessageService::error(QStringLiteral("Atenção! Grupo Informado não está ativo!"));
+        Label8->clear();
+        setActiveControl(Edt_Grupo);
+        karve::Abort();
+    }
+    const QString nome = q->fieldByName(QStringLiteral("NOME"))->asString();
+    if (Label8->text() != nome) {
+        ServerHelpers::LimpaClausulaIn(3);
+        MDesconsideraGrupo->clear();
+    }
+    Label8->setText(nome);
+}
+
+void TF_RDemonstrativoResultadoExercicio::Edt_ContaContabilKeyDown(QObject*, int& key,
+                                                                   Qt::KeyboardModifiers) {
+    if (key == Qt::Key_F3 && Btn_PesquisaEmpenho->isEnabled())
+        Btn_PesquisaEmpenho->click();
+}
+
+void TF_RDemonstrativoResultadoExercicio::Edt_FamiliaKeyDown(QObject*, int& key,
+                                                             Qt::KeyboardModifiers) {
+    if (key == Qt::Key_F3)
+        Btn_PesquisaFamilia->click();
+}
+
+void TF_RDemonstrativoResultadoExercicio::Edt_GrupoKeyDown(QObject*, int& key,
+                                                           Qt::KeyboardModifiers) {
+    if (key == Qt::Key_F3)
+        Btn_PesquisaGrupo->click();
+}
+
+karve::search::TF_PesquisaGlobal5* TF_RDemonstrativoResultadoExercicio::pesquisaGlobal5() {
+    if (pesquisaGlobal5Provider)
+        if (auto* shared = pesquisaGlobal5Provider())
+            return shared;
+    if (!m_pesquisaPropria) {
+        m_pesquisaPropria = new karve::search::TF_PesquisaGlobal5(this);
+        m_pesquisaPropria->setObjectName(QStringLiteral("F_PesquisaGlobal5"));
+    }
+    return m_pesquisaPropria;
+}
+
+QString TF_RDemonstrativoResultadoExercicio::sqlPesquisaEmpenho() const {
+    return QStringLiteral("SELECT CONTA \"Conta\", CLASSIFICACAO \"Classificação\", DESCRICAO "
+                          "\"Descrição\" FROM KARVE_FIS.CONTA_CONTABIL WHERE "
+                          "KARVE_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CODIGO_CONTA_CONTABIL) = 0 "
+                          "AND ATIVA = 1 AND ") +
+           kContasDaEmpresa.arg(QString::number(empresaSelecionada())) +
+           QStringLiteral(" ORDER BY CLASSIFICACAO");
+}
+
+QString TF_RDemonstrativoResultadoExercicio::sqlPesquisaFamilia() const {
+    return QStringLiteral("SELECT CODIGO_FAMILIA \"Código\", NOME \"Descrição\" FROM ("
+                          "SELECT F.CODIGO_FAMILIA, F.NOME FROM KARVE_MAT.FAMILIA F WHERE ") +
+           condicaoTipoGrupo(grupoTipo(), QStringLiteral("F.CODIGO_FAMILIA"), QString()) +
+           QStringLiteral(" UNION ALL SELECT 0, '<Todas>' FROM DUAL) ORDER BY CODIGO_FAMILIA");
+}
+
+QString TF_RDemonstrativoResultadoExercicio::sqlPesquisaGrupo() const {
+    QString sql = QStringLiteral("SELECT CODIGO_GRUPO \"Código\", NOME \"Descrição\" FROM ("
+                                 "SELECT G.CODIGO_GRUPO, G.NOME, F.CODIGO_FAMILIA, 0 ORDEM "
+                                 "FROM KARVE_MAT.GRUPO G LEFT JOIN KARVE_MAT.FAMILIA F "
+                                 "ON F.CODIGO_FAMILIA = G.CODIGO_FAMILIA WHERE G.ATIVO = 1 AND ") +
+                  condicaoTipoGrupo(grupoTipo(), QStringLiteral("G.CODIGO_FAMILIA"),
+                                    QStringLiteral("G.CODIGO_GRUPO"));
+    if (Edt_Familia->value() != 0)
+        sql += QStringLiteral(" AND G.CODIGO_FAMILIA = %1").arg(inteiro(Edt_Familia->value()));
+    sql += QStringLiteral(" UNION ALL SELECT 0, '<Todos>', NULL, 1 FROM DUAL) "
+                          "ORDER BY ORDEM, CODIGO_FAMILIA, CODIGO_GRUPO");
+    return sql;
+}
+
+QString TF_RDemonstrativoResultadoExercicio::sqlPesquisaAlmoxarifado() const {
+    QString sql = QStringLiteral(
+        "SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Descrição\" FROM KARVE_MAT.ALMOXARIFADO "
+        "WHERE KARVE.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1 AND ATIVO = 1 "
+        "AND CODIGO_ALMOXARIFADO NOT IN (SELECT NUMERO FROM KARVE.CLAUSULA_IN WHERE CHAVE = 1 "
+        "AND NUMERO IS NOT NULL)");
+    const qint64 empresa = static_cast<qint64>(cbxEmpresa->keyValue().toDouble());
+    if (empresa != 0)
+        sql += QStringLiteral(" AND CODIGO_EMPRESA = %1").arg(empresa);
+    return sql + QStringLiteral(" ORDER BY CODIGO_ALMOXARIFADO");
+}
+
+QString TF_RDemonstrativoResultadoExercicio::sqlCategoriaCompra() const {
+    return QStringLiteral(
+        "SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", DESCRICAO \"Descrição\" FROM "
+        "KARVE_MAT.CATEGORIA_NOTA_ENTRADA WHERE ATIVA = 1 AND SEQUENCIAL_CATEGORIA_ENTRADA NOT IN "
+        "(SELECT NUMERO FROM KARVE.CLAUSULA_IN WHERE CHAVE = 4 AND NUMERO IS NOT NULL) "
+        "ORDER BY SEQUENCIAL_CATEGORIA_ENTRADA");
+}
+
+QString TF_RDemonstrativoResultadoExercicio::sqlPesquisaDesconsiderarConta() const {
+    return QStringLiteral("SELECT CONTA \"Conta\", CLASSIFICACAO \"Classificação\", DESCRICAO "
+                          "\"Descrição\" FROM KARVE_FIS.CONTA_CONTABIL WHERE "
+                          "KARVE_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CODIGO_CONTA_CONTABIL) = 0 "
+                          "AND ATIVA = 1 AND ") +
+           kContasDaEmpresa.arg(QString::number(empresaSelecionada())) +
+           QStringLiteral(" AND CONTA <> %1 AND CONTA NOT IN (SELECT NUMERO FROM "
+                          "KARVE.CLAUSULA_IN WHERE CHAVE = 2 AND NUMERO IS NOT NULL) "
+                          "ORDER BY CLASSIFICACAO")
+               .arg(inteiro(Edt_ContaContabil->value()));
+}
+
+QString TF_RDemonstrativoResultadoExercicio::sqlPesquisaDesconsiderarGrupo() const {
+    QString sql = QStringLiteral("SELECT CODIGO_GRUPO \"Código\", NOME \"Descrição\" FROM ("
+                                 "SELECT G.CODIGO_GRUPO, G.NOME, F.CODIGO_FAMILIA "
+                                 "FROM KARVE_MAT.GRUPO G LEFT JOIN KARVE_MAT.FAMILIA F "
+                                 "ON F.CODIGO_FAMILIA = G.CODIGO_FAMILIA WHERE G.ATIVO = 1 "
+                                 "AND G.CODIGO_GRUPO <> %1 AND G.CODIGO_GRUPO NOT IN (SELECT "
+                                 "NUMERO FROM KARVE.CLAUSULA_IN WHERE CHAVE = 3 AND NUMERO IS "
+                                 "NOT NULL)")
+                      .arg(inteiro(Edt_Grupo->value()));
+    if (Edt_Familia->value() != 0)
+        sql += QStringLiteral(" AND G.CODIGO_FAMILIA = %1").arg(inteiro(Edt_Familia->value()));
+    return sql + QStringLiteral(") ORDER BY CODIGO_FAMILIA, CODIGO_GRUPO");
+}
+
+void TF_RDemonstrativoResultadoExercicio::Btn_PesquisaEmpenhoClick(QObject*) {
+    setActiveControl(Edt_ContaContabil);
+    const QVariant v = pesquisaGlobal5()->Open(
+        sqlPesquisaEmpenho(), 1, 1, 1, karve::search::pgWordSearch, QStringLiteral("Conta"));
+    if (v.isNull() || !v.isValid())
+        return;
+    Edt_ContaContabil->setValue(v.toDouble());
+    Edt_ContaContabilExit(Btn_PesquisaEmpenho);
+}
+
+void TF_RDemonstrativoResultadoExercicio::Btn_PesquisaFamiliaClick(QObject*) {
+    setActiveControl(Edt_Familia);
+    const QVariant v = pesquisaGlobal5()->Open(
+        sqlPesquisaFamilia(), 1, 2, 1, karve::search::pgWordSearch, QStringLiteral("Código"));
+    if (v.isNull() || !v.isValid())
+        return;
+    Edt_Familia->setValue(v.toDouble());
+    Edt_FamiliaExit(Btn_PesquisaFamilia);
+}
+
+void TF_RDemonstrativoResultadoExercicio::Btn_PesquisaGrupoClick(QObject*) {
+    const QVariant v = pesquisaGlobal5()->Open(
+        sqlPesquisaGrupo(), 1, 2, 1, karve::search::pgWordSearch, QStringLiteral("Código"));
+    if (v.isNull() || !v.isValid())
+        return;
+    Edt_Grupo->setValue(v.toDouble());
+    setActiveControl(Edt_Grupo);
+    Edt_GrupoExit(Btn_PesquisaGrupo);
+}
+
+void TF_RDemonstrativoResultadoExercicio::regravarLista(int chave, QPlainTextEdit* memo,
+                                                        bool ignorarBrancos) {
+    ServerHelpers::LimpaClausulaIn(chave);
+    for (const QString& line : linhas(memo)) {
+        if (line.isEmpty() || (ignorarBrancos && line.trimmed().isEmpty()))
+            continue;
+        ServerHelpers::InsereClausulaIn(chave, QVariant(linhaInteira(line)));
+    }
+}
+
+void TF_RDemonstrativoResultadoExercicio::pesquisaMultipla(int chave, QPlainTextEdit* memo,
+                                                           bool ignorarBrancos, const QString& sql,
+                                                           int defaultOperator) {
+    regravarLista(chave, memo, ignorarBrancos);
+    setActiveControl(memo);
+    // One dialog per search, released on every path.
+    auto* dialogo = new karve::search::TF_PesquisaMultiplaSelecao5();
+    dialogo->setObjectName(QStringLiteral("F_PesquisaMultiplaSelecao5"));
+    struct Liberar {
+        karve::search::TF_PesquisaMultiplaSelecao5* d;
+        ~Liberar() { d->release(); }
+    } liberar{dialogo};
+    if (aoAbrirMultiplaSelecao)
+        aoAbrirMultiplaSelecao(dialogo);
+    const std::unique_ptr<QStringList> escolhidos = dialogo->Open(
+        sql, 1, 1, defaultOperator, karve::search::pgWordSearchMultiplaSelecao, QString());
+    if (!escolhidos)
+        return;
+    for (const QString& texto : *escolhidos)
+        memo->appendPlainText(texto);
+}
+
+void TF_RDemonstrativoResultadoExercicio::Btn_PesquisaAlmoxarifadoClick(QObject*) {
+    pesquisaMultipla(1, MAlmoxarifado, true, sqlPesquisaAlmoxarifado(), 1);
+}
+
+void TF_RDemonstrativoResultadoExercicio::Btn_CategoriaCompraClick(QObject*) {
+    pesquisaMultipla(4, MCategoriaCompra, false, sqlCategoriaCompra(), 3);
+}
+
+void TF_RDemonstrativoResultadoExercicio::Btn_PesquisaDesconsiderarContaClick(QObject*) {
+    pesquisaMultipla(2, MDesconsideraContas, false, sqlPesquisaDesconsiderarConta(), 3);
+}
+
+void TF_RDemonstrativoResultadoExercicio::Btn_PesquisaDesconsiderarGrupoClick(QObject*) {
+    pesquisaMultipla(3, MDesconsideraGrupo, false, sqlPesquisaDesconsiderarGrupo(), 3);
+}
+
+void TF_RDemonstrativoResultadoExercicio::gravarLista(QPlainTextEdit* memo, QString& campo) {
+    campo.clear();
+    for (const QString& line : linhas(memo)) {
+        if (line.isEmpty())
+            continue;
+        linhaInteira(line);
+        campo += line + QLatin1Char(',');
+    }
+}
+
+IncomeStatementParameters TF_RDemonstrativoResultadoExercicio::parametros() const {
+    IncomeStatementParameters p;
+    p.company = cbxEmpresa->keyValue().toDouble();
+    p.branch = cbxEmpresaLocal->keyValue().toDouble();
+    p.from = Edt_DataInicio->value();
+    p.to = Edt_DataFim->value();
+    p.baseDate = Edt_DataBase->value();
+    p.dateRule = tipoData();
+    p.account = Edt_ContaContabil->value();
+    p.groupType = grupoTipo();
+    p.family = Edt_Familia->value();
+    p.group = Edt_Grupo->value();
+    p.bankMovements = ChkBxMovimentacaoBancaria->isChecked();
+    p.costObjects = ChkBxQuebrarObjetoCusto->isChecked();
+    const std::pair<QPlainTextEdit*, QList<qint64>*> listas[] = {
+        {MAlmoxarifado, &p.warehouses},
+        {MDesconsideraContas, &p.excludedAccounts},
+        {MDesconsideraGrupo, &p.excludedGroups},
+        {MCategoriaCompra, &p.categories},
+    };
+    for (const auto& [memo, lista] : listas)
+        for (const QString& line : linhas(memo))
+            if (!line.isEmpty())
+                lista->append(linhaInteira(line));
+    return p;
+}
+
+IncomeStatementHeader TF_RDemonstrativoResultadoExercicio::cabecalho() const {
+    auto razao = [](Query* q) {
+        return q->active() && !q->isEmpty()
+                   ? q->fieldByName(QStringLiteral("RAZAO_SOCIAL"))->asString()
+                   : QString();
+    };
+    IncomeStatementHeader h;
+    h.empresaLocal = razao(Q_EmpresaLocal);
+    h.empresa = razao(Q_Empresa);
+    h.periodo = Edt_DataInicio->text() + QStringLiteral(" a ") + Edt_DataFim->text();
+    if (auto* b = m_tipoData->checkedButton())
+        h.relativo = b->text();
+    h.dataBase = Edt_DataBase->text();
+    h.contaContabil = Edt_ContaContabil->text() + QStringLiteral(" - ") + lbNomeEmpenho->text();
+    h.almoxarifado = Almoxarifado;
+    h.categoriaCompra = CategoriaCompra;
+    if (auto* b = m_grupoTipo->checkedButton())
+        h.tipoGrupo = b->text();
+    const auto codigo = [](const karve::forms::TNumEdit* e) {
+        return e->text().isEmpty() ? QStringLiteral("0") : e->text();
+    };
+    h.familia = codigo(Edt_Familia) + QStringLiteral(" - ") + Label11->text();
+    h.grupo = codigo(Edt_Grupo) + QStringLiteral(" - ") + Label8->text();
+    h.desconsiderarContas = DesconsideraContas;
+    h.desconsiderarGrupos = DesconsideraGrupo;
+    h.nomeUsuario = ServerHelpers::UsuarioBanco();
+    return h;
+}
+
+void TF_RDemonstrativoResultadoExercicio::B_ImprimeClick(QObject* sender) {
+    B_VisualizaClick(sender);
+}
+
+void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
+    TF_Print_Form5::B_VisualizaClick(sender);
+    if (!ServerHelpers::ValidaPeriodo(Edt_DataInicio, Edt_DataFim, Edt_DataInicio->value(),
+                                      Edt_DataFim->value()))
+        karve::Abort();
+    Edt_ContaContabilExit(this);
+    Edt_FamiliaExit(this);
+    Edt_GrupoExit(this);
+
+    Almoxarifado.clear();
+    DesconsideraContas.clear();
+    DesconsideraGrupo.clear();
+    CategoriaCompra.clear();
+    const std::tuple<int, QPlainTextEdit*, QString*> listas[] = {
+        {1, MAlmoxarifado, &Almoxarifado},
+        {2, MDesconsideraContas, &DesconsideraContas},
+        {3, MDesconsideraGrupo, &DesconsideraGrupo},
+        {4, MCategoriaCompra, &CategoriaCompra},
+    };
+    for (const auto& [chave, memo, campo] : listas) {
+        gravarLista(memo, *campo);
+        if (chave == 1 && campo->trimmed().isEmpty()) {
+            MessageService::warning(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
+            setActiveControl(MAlmoxarifado);
+            karve::Abort();
+        }
+        if (!campo->trimmed().isEmpty())
+            campo->chop(1);
+    }
+
+    // The report of an earlier run reads the data being replaced.
+    m_relatorio.reset();
+    if (!m_dados)
+        m_dados = std::make_unique<IncomeStatementData>();
+    m_dados->run(parametros());
+    if (m_dados->relatorio()->isEmpty()) {
+        MessageService::information(QStringLiteral(
+            "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."));
+        karve::Abort();
+    }
+    prepararRelatorio(sender == B_Imprime);
+}
+
+void TF_RDemonstrativoResultadoExercicio::prepararRelatorio(bool imprimir) {
+    // One report per window: its logo is fetched on the first print only.
+    if (!m_relatorio) {
+        m_relatorio = std::make_unique<IncomeStatementReport>(*m_dados);
+        m_relatorio->headerProvider = [this] { return cabecalho(); };
+        m_relatorio->logoProvider = [] { return ServerHelpers::LogotipoEmpresa(); };
+    }
+    m_relatorio->applyLayoutSwitches(ChkBxQuebrarObjetoCusto->isChecked(),
+                                     ChkBxMovimentacaoBancaria->isChecked());
+    if (imprimir) {
+        karve::printing::ReportPrintJob::print(m_relatorio->report(), this);
+        return;
+    }
+    auto* preview = new karve::printing::TF_Preview(this);
+    preview->setObjectName(QStringLiteral("F_Preview"));
+    struct Liberar {
+        karve::printing::TF_Preview* p;
+        ~Liberar() { p->release(); }
+    } liberar{preview};
+    preview->Execute(&m_relatorio->report());
 }
 
 } // namespace karve::reports

@@ -1,16 +1,22 @@
 #include "IncomeStatementCommand.h"
 
 #include "IncomeStatementData.h"
+#include "IncomeStatementReport.h"
 
 #include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "Field.h"
 #include "Query.h"
+#include "Report.h"
+#include "ReportDocument.h"
+#include "ReportPdfDevice.h"
+#include "ServerHelpers.h"
 #include "Session.h"
 #include "StandInEngineBinding.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -168,13 +174,19 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
             m_params.costObjects = true;
         else if (opt == QLatin1String("--format")) {
             m_format = value().toLower();
-            if (m_format != QLatin1String("json") && m_format != QLatin1String("csv"))
-                throw UsageError(QStringLiteral("--format: json or csv"));
+            if (m_format != QLatin1String("json") && m_format != QLatin1String("csv") &&
+                m_format != QLatin1String("pdf"))
+                throw UsageError(QStringLiteral("--format: json, csv or pdf"));
         } else if (opt == QLatin1String("--output"))
             m_output = value();
-        else
+        else if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
+            m_help = true;
+            return;
+        } else
             throw UsageError(QStringLiteral("unknown option: %1").arg(opt));
     }
+    if (m_format == QLatin1String("pdf") && m_output.isEmpty())
+        throw UsageError(QStringLiteral("--format pdf needs --output FILE"));
     if (m_database.isEmpty() || !haveCompany || !haveFrom || !haveTo)
         throw UsageError(QStringLiteral("--db, --company, --from and --to are required"));
     if (m_params.to < m_params.from)
@@ -243,12 +255,169 @@ QByteArray IncomeStatementCommand::render(const IncomeStatementData& data) const
     return text.toUtf8();
 }
 
-int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err) {
+QString IncomeStatementCommand::usage() {
+    return QStringLiteral(
+        "Usage: income-statement --db FOLDER --company N --from DD/MM/YYYY --to DD/MM/YYYY "
+        "[options]\n"
+        "\n"
+        "Runs the income statement on a stand-in database and writes the rows of its six\n"
+        "queries (JSON or CSV) or the printed statement (PDF).\n"
+        "\n"
+        "  --db FOLDER               the stand-in database folder\n"
+        "  --company N               company code (0: any)\n"
+        "  --branch N                branch company code (0: any)\n"
+        "  --from DD/MM/YYYY         period start\n"
+        "  --to DD/MM/YYYY           period end\n"
+        "  --base-date DD/MM/YYYY    base date (default: the period end)\n"
+        "  --date-rule B|E|V|C       expense dates: payment, issue, due (default), creation\n"
+        "  --account N               one expense account (0: all)\n"
+        "  --warehouses N,N,...      warehouses whose stock counts (default: the active ones)\n"
+        "  --categories N,N,...      purchase categories that count (default: all)\n"
+        "  --group-type P|M|T        products (default), materials and services, all\n"
+        "  --family N                product family (0: all)\n"
+        "  --group N                 product group (0: all)\n"
+        "  --exclude-accounts N,...  expense accounts left out\n"
+        "  --exclude-groups N,...    product groups left out\n"
+        "  --bank-movements          list bank movements among the expenses\n"
+        "  --cost-objects            break the expenses down by cost object\n"
+        "  --format json|csv|pdf     output format (default json)\n"
+        "  --output FILE             write to FILE instead of standard output (needed for pdf)\n"
+        "  --help                    show this text\n"
+        "\n"
+        "Exit codes: 0 done, 1 database or file error, 2 bad input.\n");
+}
+
+namespace {
+
+// One text column of the first row, or empty; the value is bound.
+QString lookUp(const QString& sql, double code) {
+    db::Query q;
+    q.setSqlText(sql);
+    q.paramByName(QStringLiteral("codigo")).setAsFloat(code);
+    q.open();
+    return q.isEmpty() || q.field(0)->isNull() ? QString() : q.field(0)->asString();
+}
+
+QString joined(const QList<qint64>& codes) {
+    QStringList parts;
+    for (qint64 c : codes)
+        parts << QString::number(c);
+    return parts.join(QLatin1Char(','));
+}
+
+QString dateText(double dateTime) {
+    return DateTimeValue::toDateTime(dateTime).date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// The codes as an edit shows them: empty for "none chosen".
+QString codeText(double code) {
+    return code > 0 ? QString::number(static_cast<qint64>(code)) : QString();
+}
+
+} // namespace
+
+IncomeStatementHeader IncomeStatementCommand::headerTexts() const {
+    IncomeStatementHeader h;
+    const QString companySql =
+        QStringLiteral("SELECT razao_social FROM karve_fis.empresa WHERE codigo_empresa = :codigo");
+    h.empresaLocal =
+        m_params.branch > 0 ? lookUp(companySql, m_params.branch) : QStringLiteral(" <Todas>");
+    h.empresa =
+        m_params.company > 0 ? lookUp(companySql, m_params.company) : QStringLiteral(" <Todas>");
+    h.periodo = dateText(m_params.from) + QStringLiteral(" a ") + dateText(m_params.to);
+    switch (m_params.dateRule) {
+    case 'B':
+        h.relativo = QStringLiteral("Baixa");
+        break;
+    case 'E':
+        h.relativo = QStringLiteral("Emissão");
+        break;
+    case 'C':
+        h.relativo = QStringLiteral("Criação");
+        break;
+    default:
+        h.relativo = QStringLiteral("Vencimento");
+    }
+    h.dataBase = dateText(m_params.baseDate);
+    h.contaContabil =
+        codeText(m_params.account) + QStringLiteral(" - ") +
+        (m_params.account > 0 ? lookUp(QStringLiteral("SELECT descricao FROM karve_ger.empenho "
+                                                      "WHERE codigo_empenho = :codigo"),
+                                       m_params.account)
+                              : QStringLiteral("<Todas>"));
+    h.almoxarifado = joined(m_params.warehouses);
+    h.categoriaCompra = joined(m_params.categories);
+    h.tipoGrupo = m_params.groupType == 'M'   ? QStringLiteral("Materiais e Serviços")
+                  : m_params.groupType == 'T' ? QStringLiteral("Todos")
+                                              : QStringLiteral("Produtos");
+    h.familia = codeText(m_params.family) + QStringLiteral(" - ") +
+                (m_params.family > 0 ? lookUp(QStringLiteral("SELECT nome FROM karve_mat.familia "
+                                                             "WHERE codigo_familia = :codigo"),
+                                              m_params.family)
+                                     : QStringLiteral("<Todas>"));
+    // An empty group edit prints as 0.
+    h.grupo = QString::number(static_cast<qint64>(m_params.group)) + QStringLiteral(" - ") +
+              (m_params.group > 0 ? lookUp(QStringLiteral("SELECT nome FROM karve_mat.grupo "
+                                                          "WHERE codigo_grupo = :codigo"),
+                                           m_params.group)
+                                  : QStringLiteral("<Todos>"));
+    h.desconsiderarContas = joined(m_params.excludedAccounts);
+    h.desconsiderarGrupos = joined(m_params.excludedGroups);
+    try {
+        h.nomeUsuario = plugin::ServerHelpers::UsuarioBanco();
+    } catch (const Exception&) {
+        // The footer's user name is a courtesy; the statement prints without it.
+    }
+    return h;
+}
+
+void IncomeStatementCommand::writePdf(IncomeStatementData& data) const {
+    IncomeStatementReport report(data);
+    const IncomeStatementHeader header = headerTexts();
+    report.headerProvider = [header] { return header; };
+    const double company = m_params.company;
+    report.logoProvider = [company]() -> std::unique_ptr<QImage> {
+        db::Query q;
+        q.setSqlText(QStringLiteral(
+            "SELECT logotipo FROM karve_fis.empresa WHERE codigo_empresa = :codigo"));
+        q.paramByName(QStringLiteral("codigo")).setAsFloat(company);
+        q.open();
+        if (q.isEmpty() || q.field(0)->isNull())
+            return nullptr;
+        auto image = std::make_unique<QImage>();
+        if (!image->loadFromData(q.field(0)->asBytes()))
+            return nullptr;
+        return image;
+    };
+    report.applyLayoutSwitches(m_params.costObjects, m_params.bankMovements);
+    const std::shared_ptr<ReportDocument> document = report.report().generate();
+    ReportPdfDevice::write(*document, m_output);
+}
+
+int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, QTextStream* out) {
     try {
         parse(arguments);
     } catch (const Exception& e) {
         err << e.message() << Qt::endl;
         return BadInput;
+    }
+    if (m_help) {
+        if (out) {
+            *out << usage();
+            out->flush();
+        } else {
+            const QByteArray text = usage().toUtf8();
+            std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+            std::fflush(stdout);
+        }
+        return Ok;
+    }
+    // Laying text out needs the fonts of a graphical application object.
+    if (m_format == QLatin1String("pdf") &&
+        !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        err << "--format pdf: this program was started without fonts (no QGuiApplication)"
+            << Qt::endl;
+        return ServerError;
     }
     quintptr handle = 0;
     try {
@@ -266,8 +435,9 @@ int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err) 
             } else {
                 IncomeStatementData data;
                 data.run(m_params);
-                const QByteArray bytes = render(data);
-                if (m_output.isEmpty()) {
+                if (m_format == QLatin1String("pdf")) {
+                    writePdf(data);
+                } else if (const QByteArray bytes = render(data); m_output.isEmpty()) {
                     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
                     std::fflush(stdout);
                 } else {

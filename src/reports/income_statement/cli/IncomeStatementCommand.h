@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IncomeStatementHeader.h"
 #include "IncomeStatementParameters.h"
 
 #include <QString>
@@ -12,24 +13,32 @@ namespace karve::reports {
 class IncomeStatementData;
 
 // The income-statement command line: reads the options, runs the six
-// queries on a stand-in database and writes their rows as JSON or CSV.
+// queries on a stand-in database and writes their rows as JSON or CSV, or the
+// printed statement as PDF.
 class IncomeStatementCommand {
 public:
     enum ExitCode { Ok = 0, ServerError = 1, BadInput = 2 };
 
-    // arguments without the program name; messages go to err.
-    int run(const QStringList& arguments, QTextStream& err);
+    // arguments without the program name; messages go to err, --help to out
+    // (standard output when none is given).
+    int run(const QStringList& arguments, QTextStream& err, QTextStream* out = nullptr);
+
+    static QString usage();
 
 private:
     // Throws UsageError (a karve::Exception) for bad input.
     void parse(const QStringList& arguments);
     QList<qint64> activeWarehouses() const;
     QByteArray render(const IncomeStatementData& data) const;
+    // Lays the statement out and writes it to m_output as PDF.
+    void writePdf(IncomeStatementData& data) const;
+    IncomeStatementHeader headerTexts() const;
 
     QString m_database;
     QString m_format = QStringLiteral("json");
     QString m_output;
     bool m_haveWarehouses = false;
+    bool m_help = false;
     IncomeStatementParameters m_params;
 };
 
