@@ -433,6 +433,9 @@ void buildRegionKeepTogether(Fixture& f) {
     region->setGeometry(0, 1, 110, 10);
     region->setKeepTogether(true);
     region->setCanGrow(true);
+    // Moved whole to the next page, its captions print once, not again as a
+    // continuation.
+    region->setReprintOnOverflow(true);
     label(region, "lbDespesas", "Despesas", 0, 0, 40, 8, true);
     auto* sub = region->add<ReportSubReport>("srDespesas");
     sub->setGeometry(0, 4, 110, 4);

@@ -495,6 +495,9 @@ double ReportGenerator::printSubReport(ReportSubReport* sub, double x, double y,
             item.rect.translate(0, -region->top);
             fixed.items.push_back(std::move(item));
         }
+        // The fixed content itself goes out before the reprint is in force,
+        // so a page break that moves the whole region does not print it twice.
+        closeSegment(w, y);
         pushReprint([fixed] { return ReportPaginator::Chunks{fixed}; });
         reprint = true;
     }
