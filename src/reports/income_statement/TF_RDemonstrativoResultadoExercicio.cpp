@@ -1,5 +1,7 @@
 #include "TF_RDemonstrativoResultadoExercicio.h"
 
+#include <QFont>
+
 #include "IncomeStatementData.h"
 #include "IncomeStatementReport.h"
 #include "ServerHelpers.h"
@@ -159,6 +161,11 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(QWidget
     : TF_Print_Form5(owner) {
     setObjectName(QStringLiteral("F_RDemonstrativoResultadoExercicio"));
     setWindowTitle(QStringLiteral("Demonstrativo do Resultado do Exercício"));
+    // The layout is laid out in pixels for a small 8-point face; a larger
+    // default font would clip the long captions.
+    QFont face(QStringLiteral("Arial"));
+    face.setPointSize(8);
+    setFont(face);
     resize(643, 581);
     criarControles();
 }
