@@ -312,6 +312,12 @@ create table v_relacao_faturamento (
 const char* const kVenIdx = R"SQL(
 create index produto_material on produto (codigo_material);
 create index v_relacao_faturamento_data on v_relacao_faturamento (codigo_empresa, data_faturamento);
+-- Covers the sales sums per material: read in material order without
+-- touching the table or sorting.
+create index v_relacao_faturamento_material_vendas on v_relacao_faturamento (
+    codigo_material, data_faturamento, codigo_empresa, operacao_categoria, situacao_nota,
+    categoria_saida, codigo_produto, quantidade_unitaria, quantidade_peso, valor_produto_item,
+    valor_frete, icms_st, valor_ipi, despesas_acessorias);
 )SQL";
 
 const char* const kFin = R"SQL(

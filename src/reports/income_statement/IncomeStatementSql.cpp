@@ -99,8 +99,8 @@ compra AS (
 -- the same group totals as summing the lines directly; only returns and
 -- bonuses, rounded per line, need the per-line step. Keeping the billed side
 -- out of it spares sorting every billing line twice.
-venda_faturada AS (
-    SELECT mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
+venda_faturada_material AS (
+    SELECT vf.codigo_material,
            SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_unitaria, 0) = 0 THEN 1
                     ELSE nvl(vf.quantidade_unitaria, 0) END) quantidade,
            SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_peso, 0) = 0 THEN 1
@@ -109,7 +109,6 @@ venda_faturada AS (
                + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
                + nvl(vf.despesas_acessorias, 0)) valor
       FROM karve_ven.v_relacao_faturamento vf
-      JOIN material_qualificado mq ON mq.codigo_material = vf.codigo_material
       LEFT JOIN karve_ven.categoria_pedido cp
         ON cp.sequencial_categoria_pedido = vf.categoria_saida
      WHERE vf.data_faturamento BETWEEN trunc(:data_inicial) AND trunc(:data_final) + 0.99999
@@ -118,6 +117,15 @@ venda_faturada AS (
        AND vf.situacao_nota NOT IN ('C', 'R')
        -- every product code must convert, as when lines are grouped by product
        AND (vf.codigo_produto IS NULL OR to_number(vf.codigo_produto) IS NOT NULL)
+     GROUP BY vf.codigo_material
+),
+-- Summing per material first and qualifying the few materials afterwards
+-- gives the same group totals as qualifying every billing line.
+venda_faturada AS (
+    SELECT mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
+           SUM(f.quantidade) quantidade, SUM(f.peso) peso, SUM(f.valor) valor
+      FROM venda_faturada_material f
+      JOIN material_qualificado mq ON mq.codigo_material = f.codigo_material
      GROUP BY mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia
 ),
 venda_deduzida_linha AS (
@@ -146,8 +154,10 @@ venda AS (
       FROM (SELECT codigo_grupo, nome_grupo, codigo_familia, quantidade, peso, valor
               FROM venda_faturada
             UNION ALL
-            SELECT codigo_grupo, nome_grupo, codigo_familia, -quantidade, -peso, -valor
-              FROM venda_deduzida_linha) venda_termo
+            SELECT codigo_grupo, nome_grupo, codigo_familia,
+                   -SUM(quantidade), -SUM(peso), -SUM(valor)
+              FROM venda_deduzida_linha
+             GROUP BY codigo_grupo, nome_grupo, codigo_familia) venda_termo
      GROUP BY codigo_grupo, nome_grupo, codigo_familia
 ),
 movimento AS (
