@@ -8,6 +8,7 @@
 #include "IncomeStatementData.h"
 #include "Query.h"
 #include "Session.h"
+#include "SqlQuote.h"
 #include "StandInEngineBinding.h"
 
 #include <QCoreApplication>
@@ -25,28 +26,46 @@ double peakMb() {
     return usage.ru_maxrss / 1024.0;
 }
 
-const QStringList kInputTables = {
-    "karve_mat.material", "karve_mat.familia", "karve_mat.grupo", "karve_mat.almoxarifado",
-    "karve_mat.estoque", "karve_mat.movimento_estoque", "karve_mat.nota_entrada",
-    "karve_mat.item_entrada", "karve_mat.categoria_nota_entrada", "karve_mat.fornecedor",
-    "karve_mat.conversao_unidade", "karve_mat.nota_saida", "karve_ven.produto",
-    "karve_ven.categoria_pedido", "karve_ven.v_relacao_faturamento", "karve_fin.titulo_receber",
-    "karve_fin.recebimento_titulo", "karve_fin.recebimento_titulo_cheque",
-    "karve_fin.recebimento_fatura", "karve_fin.relacionamento_titulo_receber",
-    "karve_fin.instrucao_titulo", "karve_fin.instrucao_cobranca", "karve_fin.parametros",
-    "karve_fin.titulo_pagar", "karve_fin.pagamento_titulo", "karve_fin.pagamento_fatura",
-    "karve_fin.custo_titulo_pagar", "karve_fin.especie_titulo", "karve_fin.tipo_baixa",
-    "karve_fin.movimento_bancario", "karve_fin.historico_bancario", "karve_fin.especie_movimento",
-    "karve_fin.movimento_cheque_pre", "karve_fin.estorno_pagamento",
-    "karve_fin.estorno_pagamento_titulo", "karve_fin.credito_indefinido",
-    "karve_fin.item_conversao_pagar", "karve_fin.conversao_titulo_pagar", "karve_ger.empenho",
-    "karve_ger.objeto_custo"};
-
-QString quoteIdent(const QString& s) {
-    QString q = s;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
+const QStringList kInputTables = {"karve_mat.material",
+                                  "karve_mat.familia",
+                                  "karve_mat.grupo",
+                                  "karve_mat.almoxarifado",
+                                  "karve_mat.estoque",
+                                  "karve_mat.movimento_estoque",
+                                  "karve_mat.nota_entrada",
+                                  "karve_mat.item_entrada",
+                                  "karve_mat.categoria_nota_entrada",
+                                  "karve_mat.fornecedor",
+                                  "karve_mat.conversao_unidade",
+                                  "karve_mat.nota_saida",
+                                  "karve_ven.produto",
+                                  "karve_ven.categoria_pedido",
+                                  "karve_ven.v_relacao_faturamento",
+                                  "karve_fin.titulo_receber",
+                                  "karve_fin.recebimento_titulo",
+                                  "karve_fin.recebimento_titulo_cheque",
+                                  "karve_fin.recebimento_fatura",
+                                  "karve_fin.relacionamento_titulo_receber",
+                                  "karve_fin.instrucao_titulo",
+                                  "karve_fin.instrucao_cobranca",
+                                  "karve_fin.parametros",
+                                  "karve_fin.titulo_pagar",
+                                  "karve_fin.pagamento_titulo",
+                                  "karve_fin.pagamento_fatura",
+                                  "karve_fin.custo_titulo_pagar",
+                                  "karve_fin.especie_titulo",
+                                  "karve_fin.tipo_baixa",
+                                  "karve_fin.movimento_bancario",
+                                  "karve_fin.historico_bancario",
+                                  "karve_fin.especie_movimento",
+                                  "karve_fin.movimento_cheque_pre",
+                                  "karve_fin.estorno_pagamento",
+                                  "karve_fin.estorno_pagamento_titulo",
+                                  "karve_fin.credito_indefinido",
+                                  "karve_fin.item_conversao_pagar",
+                                  "karve_fin.conversao_titulo_pagar",
+                                  "karve_ger.empenho",
+                                  "karve_ger.objeto_custo"};
 
 // count(column) for every column forces each value to be read.
 double baseline(QTextStream& out) {
@@ -61,7 +80,8 @@ double baseline(QTextStream& out) {
         columns.open();
         QStringList counts;
         for (; !columns.eof(); columns.next())
-            counts << QStringLiteral("count(%1)").arg(quoteIdent(columns.field(0)->asString()));
+            counts << QStringLiteral("count(%1)")
+                          .arg(SqlQuote::identifier(columns.field(0)->asString()));
         if (counts.isEmpty())
             continue;
         db::Query q;
@@ -101,7 +121,9 @@ int main(int argc, char** argv) {
         out << "Baseline (one plain aggregate per input table):\n";
         const double baseMs = baseline(out);
         const double basePeak = peakMb();
-        out << QStringLiteral("  total %1 ms, peak %2 MB\n").arg(baseMs, 0, 'f', 1).arg(basePeak, 0, 'f', 1);
+        out << QStringLiteral("  total %1 ms, peak %2 MB\n")
+                   .arg(baseMs, 0, 'f', 1)
+                   .arg(basePeak, 0, 'f', 1);
 
         reports::IncomeStatementParameters p;
         p.company = 1;
@@ -119,16 +141,18 @@ int main(int argc, char** argv) {
         reports::IncomeStatementData data;
         QElapsedTimer clock;
         QList<QPair<QString, qint64>> marks;
-        for (db::Query* q : {data.relatorio(), data.recebimentos(), data.pagamento(),
-                             data.lucroBrutoAtualizado(), data.despesaContabil(), data.lucroLiquido()})
+        for (db::Query* q :
+             {data.relatorio(), data.recebimentos(), data.pagamento(), data.lucroBrutoAtualizado(),
+              data.despesaContabil(), data.lucroLiquido()})
             QObject::connect(q, &db::Query::opened, [&marks, &clock, q] {
                 marks.append({q->objectName(), clock.nsecsElapsed()});
             });
         clock.start();
         data.run(p);
         int rows = 0;
-        for (db::Query* q : {data.relatorio(), data.recebimentos(), data.pagamento(),
-                             data.lucroBrutoAtualizado(), data.despesaContabil(), data.lucroLiquido()})
+        for (db::Query* q :
+             {data.relatorio(), data.recebimentos(), data.pagamento(), data.lucroBrutoAtualizado(),
+              data.despesaContabil(), data.lucroLiquido()})
             rows += q->recordCount();
         const double statementMs = clock.nsecsElapsed() / 1e6;
         out << "Statement (value lists, then the six queries in their chain order):\n";

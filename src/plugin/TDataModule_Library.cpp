@@ -7,6 +7,7 @@
 #include "ModuleApplication.h"
 #include "ModuleConfig.h"
 #include "Query.h"
+#include "SqlQuote.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,9 +70,8 @@ void TDataModule_Library::Database1AfterConnect(QObject* sender) {
     db::Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
     // A role password cannot be bound; it goes in as one quoted identifier.
-    QString password = ModuleConfig::rolePassword();
-    password.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    q.setSqlText(QStringLiteral("SET ROLE KARVE_USER IDENTIFIED BY \"%1\"").arg(password));
+    q.setSqlText(QStringLiteral("SET ROLE KARVE_USER IDENTIFIED BY ") +
+                 SqlQuote::identifier(ModuleConfig::rolePassword()));
     q.execSql();
     q.setSqlText(QStringLiteral("BEGIN KARVE.SET_NLS_PARAMETERS; END;"));
     q.execSql();

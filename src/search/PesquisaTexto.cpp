@@ -1,5 +1,7 @@
 #include "PesquisaTexto.h"
 
+#include "SqlQuote.h"
+
 #include "SqlText.h"
 
 namespace karve::search {
@@ -35,7 +37,7 @@ QStringList PesquisaTexto::layout(const QString& sql, const QString& orderField)
     QStringList lines{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"),
                       SqlText::whereMarker, SqlText::orderByMarker};
     if (!orderField.isEmpty())
-        lines.append(QStringLiteral("ORDER BY ") + SqlText::quoteIdentifier(orderField.trimmed()));
+        lines.append(QStringLiteral("ORDER BY ") + SqlQuote::identifier(orderField.trimmed()));
     return lines;
 }
 
@@ -45,15 +47,16 @@ QStringList PesquisaTexto::layoutRelatorio(const QString& sql) {
 }
 
 QString PesquisaTexto::predicado(const QString& operador, const QString& valor) {
-    QString v = trimControls(valor);
-    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString v = trimControls(valor);
+    const QString percent = QStringLiteral("%");
     if (operador == QLatin1String("Contendo"))
-        return QStringLiteral("LIKE '%") + v + QStringLiteral("%' ");
+        return QStringLiteral("LIKE ") + SqlQuote::literal(percent + v + percent) +
+               QLatin1Char(' ');
     if (operador == QLatin1String("Iniciado"))
-        return QStringLiteral("LIKE '") + v + QStringLiteral("%' ");
+        return QStringLiteral("LIKE ") + SqlQuote::literal(v + percent) + QLatin1Char(' ');
     if (operador == QLatin1String("Finalizado"))
-        return QStringLiteral("LIKE '%") + v + QStringLiteral("' ");
-    return operador + QStringLiteral(" '") + v + QStringLiteral("' ");
+        return QStringLiteral("LIKE ") + SqlQuote::literal(percent + v) + QLatin1Char(' ');
+    return operador + QLatin1Char(' ') + SqlQuote::literal(v) + QLatin1Char(' ');
 }
 
 QString PesquisaTexto::upperAscii(const QString& text) {
@@ -75,7 +78,7 @@ QString PesquisaTexto::lowerAscii(const QString& text) {
 QString PesquisaTexto::clausulaWhere(const QString& coluna, const QString& operador,
                                      const QString& texto, Caso caso) {
     QString valor = texto;
-    QString expressao = SqlText::quoteIdentifier(coluna);
+    QString expressao = SqlQuote::identifier(coluna);
     switch (caso) {
     case Caso::Maiusculas:
         valor = upperAscii(texto);
@@ -103,7 +106,7 @@ void PesquisaTexto::aplicarWhere(QStringList& lines, const QString& coluna, cons
 
 QString PesquisaTexto::filtroAtivo(const QString& nomeCampoAtivo, bool ativos, bool inativos) {
     // The caller's column name, upper-cased as the server folds plain names.
-    const QString coluna = SqlText::quoteIdentifier(nomeCampoAtivo.toUpper());
+    const QString coluna = SqlQuote::identifier(nomeCampoAtivo.toUpper());
     if (ativos && !inativos)
         return QStringLiteral(" AND ") + coluna + QStringLiteral(" = 1 ");
     if (inativos && !ativos)
@@ -152,7 +155,7 @@ QString PesquisaTexto::ordenarPorTitulo(const QStringList& lines, const QString&
     QString result = head;
     if (!filter.trimmed().isEmpty())
         result += QStringLiteral(" where ") + filter.trimmed();
-    const QString q = SqlText::quoteIdentifier(coluna);
+    const QString q = SqlQuote::identifier(coluna);
     const QString direction =
         t.contains(QStringLiteral(" order by ") + q + QStringLiteral(" ASC /* ORDER ASC */"))
             ? QStringLiteral(" DESC /* ORDER DESC */")

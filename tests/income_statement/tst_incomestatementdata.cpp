@@ -1,13 +1,12 @@
 #include "IncomeStatementData.h"
 #include "IncomeStatementParameters.h"
 
-#include "DateTimeValue.h"
 #include "Exception.h"
 #include "Field.h"
+#include "FixtureSql.h"
 #include "Query.h"
 #include "TestDatabase.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
 using karve::reports::IncomeStatementData;
@@ -15,19 +14,7 @@ using karve::reports::IncomeStatementParameters;
 
 namespace {
 
-double day(const QString& iso) {
-    return karve::DateTimeValue::fromDate(QDate::fromString(iso, Qt::ISODate));
-}
-
-// "{2024-01-10}" in fixture text becomes that date's date-time value; a
-// "+0.75" right after the braces adds a time of day.
-QString withDates(QString sql) {
-    static const QRegularExpression re(QStringLiteral("\\{(\\d{4}-\\d{2}-\\d{2})\\}"));
-    QRegularExpressionMatch m;
-    while ((m = re.match(sql)).hasMatch())
-        sql.replace(m.capturedStart(), m.capturedLength(), QString::number(day(m.captured(1))));
-    return sql;
-}
+using karve::test::FixtureSql;
 
 const char* const kBase[] = {
     "insert into karve_mat.familia (codigo_familia, nome) values (1, 'Familia')",
@@ -176,15 +163,15 @@ QList<qint64> codes(const QString& text) {
 IncomeStatementParameters parameters(const QString& options) {
     IncomeStatementParameters p;
     p.company = 1;
-    p.from = day(QStringLiteral("2024-01-01"));
-    p.to = day(QStringLiteral("2024-01-31"));
+    p.from = FixtureSql::day(QStringLiteral("2024-01-01"));
+    p.to = FixtureSql::day(QStringLiteral("2024-01-31"));
     p.baseDate = p.to;
     p.warehouses = {10};
     for (const QString& option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString key = option.section(QLatin1Char('='), 0, 0);
         const QString value = option.section(QLatin1Char('='), 1);
         if (key == QLatin1String("base"))
-            p.baseDate = day(value);
+            p.baseDate = FixtureSql::day(value);
         else if (key == QLatin1String("rule"))
             p.dateRule = value.at(0).toLatin1();
         else if (key == QLatin1String("categories"))
@@ -235,7 +222,7 @@ void setUpDatabase(const karve::test::TestDatabase& db, const QStringList& setup
     for (const char* sql : kBase)
         db.exec(QString::fromUtf8(sql));
     for (const QString& sql : setup)
-        db.exec(withDates(sql));
+        db.exec(FixtureSql::withDates(sql));
 }
 
 } // namespace

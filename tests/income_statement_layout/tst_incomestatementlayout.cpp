@@ -7,7 +7,7 @@
 #include "IncomeStatementParameters.h"
 #include "IncomeStatementReport.h"
 
-#include "DateTimeValue.h"
+#include "FixtureSql.h"
 #include "FormatSettings.h"
 #include "Report.h"
 #include "ReportDocument.h"
@@ -32,18 +32,7 @@ using karve::reports::IncomeStatementReport;
 
 namespace {
 
-double day(const QString& iso) {
-    return karve::DateTimeValue::fromDate(QDate::fromString(iso, Qt::ISODate));
-}
-
-// "{2024-01-10}" in fixture text becomes that date's date-time value.
-QString withDates(QString sql) {
-    static const QRegularExpression re(QStringLiteral("\\{(\\d{4}-\\d{2}-\\d{2})\\}"));
-    QRegularExpressionMatch m;
-    while ((m = re.match(sql)).hasMatch())
-        sql.replace(m.capturedStart(), m.capturedLength(), QString::number(day(m.captured(1))));
-    return sql;
-}
+using karve::test::FixtureSql;
 
 // Two product groups: stock in group 100, a purchase and a sale in group 200.
 const char* const kBase[] = {
@@ -161,20 +150,20 @@ IncomeStatementHeader header() {
 struct Statement {
     explicit Statement(const QStringList& setup, bool costObjects) {
         for (const char* sql : kBase)
-            db.exec(withDates(QString::fromUtf8(sql)));
+            db.exec(FixtureSql::withDates(QString::fromUtf8(sql)));
         for (const QString& sql : setup)
-            db.exec(withDates(sql));
+            db.exec(FixtureSql::withDates(sql));
         IncomeStatementParameters p;
         p.company = 1;
-        p.from = day(QStringLiteral("2024-01-01"));
-        p.to = day(QStringLiteral("2024-01-31"));
+        p.from = FixtureSql::day(QStringLiteral("2024-01-01"));
+        p.to = FixtureSql::day(QStringLiteral("2024-01-31"));
         p.baseDate = p.to;
         p.warehouses = {10};
         p.costObjects = costObjects;
         data.run(p);
         report.headerProvider = [] { return header(); };
         report.applyLayoutSwitches(costObjects, false);
-        report.report().setPrintDateTime(day(QStringLiteral("2024-02-01")) + 0.5);
+        report.report().setPrintDateTime(FixtureSql::day(QStringLiteral("2024-02-01")) + 0.5);
     }
     std::shared_ptr<ReportDocument> generate() { return report.report().generate(); }
 

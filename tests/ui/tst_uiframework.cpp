@@ -8,6 +8,7 @@
 #include "LookupComboBox.h"
 #include "ModuleApplication.h"
 #include "PopupMenu.h"
+#include "SqlQuote.h"
 #include "SqlText.h"
 #include "TestDatabase.h"
 
@@ -222,7 +223,7 @@ private Q_SLOTS:
         SqlText::setOrderBy(lines, "a\"b");
         QCOMPARE(lines, QStringList({"select a from t", "/* Clausula WHERE */",
                                      "/* Clausula ORDER BY */", "ORDER BY \"a\"\"b\""}));
-        QCOMPARE(SqlText::quoteLiteral("O'Neil"), QStringLiteral("'O''Neil'"));
+        QCOMPARE(SqlQuote::literal("O'Neil"), QStringLiteral("'O''Neil'"));
     }
 };
 

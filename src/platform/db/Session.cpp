@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Database.h"
 #include "Exception.h"
+#include "SqlQuote.h"
 #include "SqliteOracleFunctions.h"
 
 #include <QCoreApplication>
@@ -19,18 +20,6 @@ namespace {
 std::vector<Session::SqliteExtension>& extensions() {
     static std::vector<Session::SqliteExtension> list;
     return list;
-}
-
-QString quoteLiteral(const QString& s) {
-    QString q = s;
-    q.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-
-QString quoteIdentifier(const QString& s) {
-    QString q = s;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 void execOrThrow(QSqlDatabase& db, const QString& sql) {
@@ -111,9 +100,10 @@ Connection* Session::openConnection(const QString& driverName, const ParamList& 
                     QStringLiteral("Database folder holds no schema file: %1").arg(path));
             for (const QString& f : files) {
                 const QString schema = QFileInfo(f).completeBaseName();
-                execOrThrow(db, QStringLiteral("ATTACH DATABASE %1 AS %2")
-                                    .arg(quoteLiteral(QDir(info.absoluteFilePath()).filePath(f)),
-                                         quoteIdentifier(schema)));
+                execOrThrow(db,
+                            QStringLiteral("ATTACH DATABASE %1 AS %2")
+                                .arg(SqlQuote::literal(QDir(info.absoluteFilePath()).filePath(f)),
+                                     SqlQuote::identifier(schema)));
             }
         }
         // The host's server compares LIKE patterns with case.

@@ -10,7 +10,7 @@ ReportPage& ReportDocument::appendPage(double widthMm, double heightMm) {
     return p;
 }
 
-int ReportDocument::fontIndex(const ReportFontSpec& font) {
+int ReportDocument::fontIndex(const ReportFontStyle& font) {
     const QString key = QStringLiteral("%1|%2|%3%4%5")
                             .arg(font.family)
                             .arg(font.pointSize)

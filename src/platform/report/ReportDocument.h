@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportFontSpec.h"
+#include "ReportFontStyle.h"
 #include "ReportPage.h"
 
 #include <QHash>
@@ -18,8 +18,8 @@ public:
     ReportPage& page(int index) { return m_pages.at(static_cast<size_t>(index)); }
     ReportPage& appendPage(double widthMm, double heightMm);
 
-    int fontIndex(const ReportFontSpec& font);
-    const ReportFontSpec& font(int index) const { return m_fonts.at(static_cast<size_t>(index)); }
+    int fontIndex(const ReportFontStyle& font);
+    const ReportFontStyle& font(int index) const { return m_fonts.at(static_cast<size_t>(index)); }
     int fontCount() const { return static_cast<int>(m_fonts.size()); }
 
     int addImage(const QImage& image);
@@ -34,7 +34,7 @@ public:
 
 private:
     std::vector<ReportPage> m_pages;
-    std::vector<ReportFontSpec> m_fonts;
+    std::vector<ReportFontStyle> m_fonts;
     QHash<QString, int> m_fontKeys;
     std::vector<QImage> m_images;
     QString m_title;

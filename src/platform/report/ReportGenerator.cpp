@@ -540,7 +540,7 @@ void ReportGenerator::emitChunk(ReportPaginator::Chunk&& chunk) {
 }
 
 int ReportGenerator::fontIndex(const ReportText& t) {
-    const ReportFontSpec& f = t.font();
+    const ReportFontStyle& f = t.font();
     const int hash = static_cast<int>(qHash(f.family) ^ qHash(f.pointSize) ^ (f.bold ? 1 : 0) ^
                                       (f.italic ? 2 : 0) ^ (f.underline ? 4 : 0));
     auto it = m_fonts.find(&t);

@@ -18,9 +18,9 @@ const QFont& ReportPagePainter::scaledFont(int index, double pointScale) {
         m_fontScale = pointScale;
     }
     while (static_cast<int>(m_fonts.size()) < m_doc.fontCount()) {
-        const ReportFontSpec& spec = m_doc.font(static_cast<int>(m_fonts.size()));
-        QFont f = spec.toFont();
-        f.setPointSizeF(spec.pointSize * pointScale);
+        const ReportFontStyle& style = m_doc.font(static_cast<int>(m_fonts.size()));
+        QFont f = style.toFont();
+        f.setPointSizeF(style.pointSize * pointScale);
         // Positions come from the layout; the device must not snap glyphs to its grid.
         f.setHintingPreference(QFont::PreferNoHinting);
         m_fonts.push_back(f);

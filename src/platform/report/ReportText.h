@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ReportComponent.h"
-#include "ReportFontSpec.h"
+#include "ReportFontStyle.h"
 
 #include <QColor>
 
@@ -12,8 +12,8 @@ class ReportText : public ReportComponent {
 public:
     using ReportComponent::ReportComponent;
 
-    const ReportFontSpec& font() const { return m_font; }
-    void setFont(const ReportFontSpec& font) { m_font = font; }
+    const ReportFontStyle& font() const { return m_font; }
+    void setFont(const ReportFontStyle& font) { m_font = font; }
     void setFont(double pointSize, bool bold = false, bool italic = false);
 
     QColor color() const { return m_color; }
@@ -34,7 +34,7 @@ public:
     bool stretches() const override { return m_wordWrap; }
 
 private:
-    ReportFontSpec m_font;
+    ReportFontStyle m_font;
     QColor m_color = Qt::black;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_autoSize = false;

@@ -37,7 +37,7 @@ QString alignName(quint16 a) {
     return QStringLiteral("L");
 }
 
-QString fontName(const ReportFontSpec& f) {
+QString fontName(const ReportFontStyle& f) {
     QString style;
     if (f.bold)
         style += QLatin1Char('B');

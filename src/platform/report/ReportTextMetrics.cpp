@@ -12,7 +12,7 @@ namespace {
 constexpr double kDpi = 1200.0;
 constexpr double kMmPerPixel = 25.4 / kDpi;
 
-const QFontMetricsF& metrics(const ReportFontSpec& font) {
+const QFontMetricsF& metrics(const ReportFontStyle& font) {
     thread_local QImage reference = [] {
         QImage img(1, 1, QImage::Format_ARGB32);
         img.setDotsPerMeterX(qRound(kDpi / 0.0254));
@@ -36,19 +36,19 @@ const QFontMetricsF& metrics(const ReportFontSpec& font) {
 
 } // namespace
 
-double ReportTextMetrics::widthMm(const ReportFontSpec& font, const QString& text) {
+double ReportTextMetrics::widthMm(const ReportFontStyle& font, const QString& text) {
     return metrics(font).horizontalAdvance(text) * kMmPerPixel;
 }
 
-double ReportTextMetrics::lineHeightMm(const ReportFontSpec& font) {
+double ReportTextMetrics::lineHeightMm(const ReportFontStyle& font) {
     return metrics(font).lineSpacing() * kMmPerPixel;
 }
 
-double ReportTextMetrics::ascentMm(const ReportFontSpec& font) {
+double ReportTextMetrics::ascentMm(const ReportFontStyle& font) {
     return metrics(font).ascent() * kMmPerPixel;
 }
 
-QStringList ReportTextMetrics::wrap(const ReportFontSpec& font, const QString& text,
+QStringList ReportTextMetrics::wrap(const ReportFontStyle& font, const QString& text,
                                     double widthMm) {
     const QFontMetricsF& m = metrics(font);
     const double limit = widthMm / kMmPerPixel + 1e-6;

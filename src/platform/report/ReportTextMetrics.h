@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportFontSpec.h"
+#include "ReportFontStyle.h"
 
 #include <QStringList>
 
@@ -10,11 +10,11 @@ namespace karve {
 // layout does not depend on the screen or printer the report ends on.
 class ReportTextMetrics {
 public:
-    static double widthMm(const ReportFontSpec& font, const QString& text);
-    static double lineHeightMm(const ReportFontSpec& font);
-    static double ascentMm(const ReportFontSpec& font);
+    static double widthMm(const ReportFontStyle& font, const QString& text);
+    static double lineHeightMm(const ReportFontStyle& font);
+    static double ascentMm(const ReportFontStyle& font);
     // Breaks at blanks (and inside words longer than the width); keeps explicit line breaks.
-    static QStringList wrap(const ReportFontSpec& font, const QString& text, double widthMm);
+    static QStringList wrap(const ReportFontStyle& font, const QString& text, double widthMm);
 };
 
 } // namespace karve

@@ -5,17 +5,13 @@
 
 namespace karve::ui {
 
-// Editing of query texts by windows: quoting, and the marker lines behind
+// Editing of query texts by windows: the marker lines behind
 // which a window may put its own filter and ordering.
 class SqlText {
 public:
     static const QString whereMarker;   // "/* Clausula WHERE */"
     static const QString orderByMarker; // "/* Clausula ORDER BY */"
 
-    // One SQL character literal: single quotes doubled.
-    static QString quoteLiteral(const QString& value);
-    // One quoted identifier: double quotes doubled.
-    static QString quoteIdentifier(const QString& name);
     // Index of the last line containing the text, -1 when none.
     static int lastLineContaining(const QStringList& lines, const QString& text);
     // Replaces the ordering behind the last ORDER BY marker by an ascending

@@ -1,5 +1,6 @@
 #include "OracleDialectAdapter.h"
 
+#include "SqlQuote.h"
 #include "SqlTokenizer.h"
 
 #include <QSet>
@@ -120,16 +121,6 @@ QString unquote(const SqlToken& t) {
     return s.replace(QLatin1String("\"\""), QLatin1String("\""));
 }
 
-QString quoteIdentifier(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
-QString quoteLiteral(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
-           QLatin1Char('\'');
-}
-
 // A dotted name written without blanks ("a", "a.b", "a.b.c"); returns the index
 // of its last token, or -1 when t[i] does not start one.
 int readChain(const Tokens& t, int i, QStringList* parts) {
@@ -146,7 +137,7 @@ int readChain(const Tokens& t, int i, QStringList* parts) {
 }
 
 QString routineName(const QStringList& parts) {
-    return quoteIdentifier(parts.join(QLatin1Char('.')).toLower());
+    return SqlQuote::identifier(parts.join(QLatin1Char('.')).toLower());
 }
 
 // Index of the ')' closing the '(' at i, or -1.
@@ -605,14 +596,14 @@ bool setRole(const Tokens& t, QString* out) {
         i = nextSig(t, i);
         if (i >= t.size() || !isName(t.at(i)))
             return false;
-        password = quoteLiteral(unquote(t.at(i)));
+        password = SqlQuote::literal(unquote(t.at(i)));
         i = nextSig(t, i);
     }
     if (i < t.size() && isPunct(t.at(i), ';'))
         i = nextSig(t, i);
     if (i < t.size())
         return false;
-    *out = QStringLiteral("SELECT \"set_role\"(") + quoteLiteral(role) + QStringLiteral(", ") +
+    *out = QStringLiteral("SELECT \"set_role\"(") + SqlQuote::literal(role) + QStringLiteral(", ") +
            password + QLatin1Char(')');
     return true;
 }

@@ -6,14 +6,14 @@
 namespace karve {
 
 // A font as a layout names it; sizes are in points.
-struct ReportFontSpec {
+struct ReportFontStyle {
     QString family = QStringLiteral("Arial");
     double pointSize = 10.0;
     bool bold = false;
     bool italic = false;
     bool underline = false;
 
-    bool operator==(const ReportFontSpec&) const = default;
+    bool operator==(const ReportFontStyle&) const = default;
 
     QFont toFont() const {
         QFont f(family);
