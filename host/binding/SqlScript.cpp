@@ -55,7 +55,8 @@ void SqlScript::run(const QString& script, const QString& databaseAlias, QTextSt
         q.setDatabaseName(databaseAlias);
         q.setSqlText(statement);
         const QString word = firstWord(statement);
-        if (word != QLatin1String("SELECT") && word != QLatin1String("WITH")) {
+        if (word != QLatin1String("SELECT") && word != QLatin1String("WITH") &&
+            word != QLatin1String("EXPLAIN")) {
             q.execSql();
             continue;
         }

@@ -16,6 +16,7 @@ void StandInEngineBinding::install() {
         return;
     installed = true;
     db::Session::addSqliteExtension([](sqlite3* raw, const db::Connection& connection) {
+        standin::StandInDatabase::configureCache(raw);
         standin::HostRoutines::install(raw, connection.userName());
     });
 }

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "RoleCredentials.h"
 #include "ServerConversion.h"
+#include "StockMovementHistory.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 namespace karve::standin {
 
@@ -54,6 +56,20 @@ const char* const kSql[StCount] = {
     "select sal, iteracoes, hash_senha from karve.papel_banco where nome = ?1",
 };
 
+using MemoKey = std::tuple<int, double, double, double>;
+
+struct MemoKeyHash {
+    static std::size_t mix(std::size_t seed, double v) {
+        return seed ^ (std::hash<double>{}(v) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    }
+    std::size_t operator()(const MemoKey& k) const {
+        std::size_t h = std::hash<int>{}(std::get<0>(k));
+        h = mix(h, std::get<1>(k));
+        h = mix(h, std::get<2>(k));
+        return mix(h, std::get<3>(k));
+    }
+};
+
 struct Session;
 std::mutex g_registryMutex;
 std::map<sqlite3*, std::weak_ptr<Session>> g_registry;
@@ -67,16 +83,18 @@ struct Session {
     bool roleEnabled = false;
     std::array<sqlite3_stmt*, StCount> stmts{};
     // Results of the stock routines within one read-only statement: a report
-    // asks for the same material's cost and balance once per warehouse row.
-    // Cleared whenever a statement of the caller starts.
-    std::map<std::tuple<int, double, double, double>, std::optional<double>> memo;
+    // asks for the same material's cost once per warehouse row, and for one
+    // warehouse row's balances at several dates. Cleared whenever a statement
+    // of the caller starts.
+    std::unordered_map<MemoKey, std::optional<double>, MemoKeyHash> memo;
+    std::unique_ptr<StockMovementHistory> history;
     bool memoOn = false;
 
     bool owns(const sqlite3_stmt* st) const {
         for (const sqlite3_stmt* own : stmts)
             if (own == st)
                 return true;
-        return false;
+        return history && history->owns(st);
     }
 
     ~Session() {
@@ -92,6 +110,8 @@ struct Session {
             sqlite3_finalize(s);
             s = nullptr;
         }
+        if (history)
+            history->finalize();
     }
 
     // The cached statement, reset and unbound; null after setting the error.
@@ -133,6 +153,11 @@ int firstRow(sqlite3_stmt* s, sqlite3_context* ctx, sqlite3* db) {
 void done(sqlite3_stmt* s) {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
+}
+
+bool isNumber(sqlite3_value* v) {
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
 }
 
 QString textOf(sqlite3_value* v) {
@@ -188,6 +213,23 @@ void fnSaldoPeso(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto d = dateArg(argv[2], ctx);
     if (!d)
         return;
+    if (s->memoOn && isNumber(argv[0]) && isNumber(argv[1])) {
+        QByteArray error;
+        const auto movimentos = s->history->movements(argv[1], argv[0], &error);
+        if (!movimentos) {
+            sqlite3_result_error(ctx, error.constData(), -1);
+            return;
+        }
+        const double fim = dayEnd(*d);
+        StockMovementHistory::Sum peso;
+        for (const auto& m : *movimentos) {
+            if (!(m.date < fim))
+                break;
+            peso.add(m.weight);
+        }
+        resultOptional(ctx, peso.empty ? std::nullopt : std::optional<double>(peso.toDouble()));
+        return;
+    }
     const auto key = std::make_tuple(int(StSaldoPeso), sqlite3_value_double(argv[0]),
                                      sqlite3_value_double(argv[1]), dayEnd(*d));
     if (s->memoOn) {
@@ -507,7 +549,7 @@ struct SaldoVtab {
 struct SaldoCursor {
     sqlite3_vtab_cursor base{};
     bool eof = true;
-    sqlite3_value* quantidade = nullptr;
+    StockMovementHistory::Sum quantidade;
 };
 
 constexpr int kHiddenFirst = 1; // columns 1..4 are the arguments
@@ -556,9 +598,7 @@ int saldoOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
 }
 
 int saldoClose(sqlite3_vtab_cursor* cur) {
-    auto* c = reinterpret_cast<SaldoCursor*>(cur);
-    sqlite3_value_free(c->quantidade);
-    delete c;
+    delete reinterpret_cast<SaldoCursor*>(cur);
     return SQLITE_OK;
 }
 
@@ -572,8 +612,7 @@ int saldoFilter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_va
     auto* c = reinterpret_cast<SaldoCursor*>(cur);
     auto* vt = reinterpret_cast<SaldoVtab*>(cur->pVtab);
     Session* s = vt->session.get();
-    sqlite3_value_free(c->quantidade);
-    c->quantidade = nullptr;
+    c->quantidade = StockMovementHistory::Sum();
     c->eof = true;
     if (argc != 4 || anyNull(argv, 4))
         return SQLITE_OK;
@@ -584,6 +623,23 @@ int saldoFilter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_va
             return saldoFail(cur->pVtab, error.toUtf8().constData());
     } else {
         d = sqlite3_value_double(argv[3]);
+    }
+    if (s->memoOn && isNumber(argv[0]) && isNumber(argv[1]) && isNumber(argv[2])) {
+        QByteArray error;
+        const auto movimentos = s->history->movements(argv[1], argv[2], &error);
+        if (!movimentos)
+            return saldoFail(cur->pVtab, error.constData());
+        const double empresa = sqlite3_value_double(argv[0]);
+        const double fim = dayEnd(d);
+        for (const auto& m : *movimentos) {
+            if (!(m.date < fim))
+                break;
+            if (m.company == empresa) {
+                c->quantidade.add(m.quantity);
+                c->eof = false; // a movement gives a row, even one of null quantity
+            }
+        }
+        return SQLITE_OK;
     }
     sqlite3_stmt*& st = s->stmts[StSaldoQuantidade];
     if (!st && sqlite3_prepare_v3(s->db, kSql[StSaldoQuantidade], -1, SQLITE_PREPARE_PERSISTENT,
@@ -601,7 +657,7 @@ int saldoFilter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_va
         return result;
     }
     if (sqlite3_column_int64(st, 1) > 0) {
-        c->quantidade = sqlite3_value_dup(sqlite3_column_value(st, 0));
+        c->quantidade.add(StockMovementHistory::Number::of(st, 0));
         c->eof = false;
     }
     done(st);
@@ -618,11 +674,13 @@ int saldoEof(sqlite3_vtab_cursor* cur) {
 }
 
 int saldoColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
-    auto* c = reinterpret_cast<SaldoCursor*>(cur);
-    if (column == 0 && c->quantidade)
-        sqlite3_result_value(ctx, c->quantidade);
-    else
+    const StockMovementHistory::Sum& q = reinterpret_cast<SaldoCursor*>(cur)->quantidade;
+    if (column != 0 || q.empty)
         sqlite3_result_null(ctx);
+    else if (q.isReal)
+        sqlite3_result_double(ctx, q.real);
+    else
+        sqlite3_result_int64(ctx, q.whole);
     return SQLITE_OK;
 }
 
@@ -662,6 +720,7 @@ int onTrace(unsigned type, void* context, void* p, void*) {
         auto* st = static_cast<sqlite3_stmt*>(p);
         if (!session->owns(st)) {
             session->memo.clear();
+            session->history->clear();
             session->memoOn = sqlite3_stmt_readonly(st) != 0;
         }
     }
@@ -702,6 +761,7 @@ const Routine kRoutines[] = {
 void HostRoutines::install(sqlite3* db, const QString& userName) {
     auto session = std::make_shared<Session>();
     session->db = db;
+    session->history = std::make_unique<StockMovementHistory>(db);
     session->userName = userName.toUtf8();
     for (const Routine& r : kRoutines) {
         const int rc =

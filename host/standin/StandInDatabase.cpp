@@ -60,6 +60,12 @@ sqlite3* StandInDatabase::openRaw(const QString& folder) {
     return db;
 }
 
+void StandInDatabase::configureCache(sqlite3* db) {
+    // The stock schema is read at random by the balance routines; the large
+    // billing tables are read once in order, where a bigger cache only costs.
+    SqliteStatement::execute(db, QStringLiteral("pragma \"karve_mat\".cache_size = -16384;"));
+}
+
 QString StandInDatabase::create(const QString& folder, const CreateOptions& options) {
     QDir dir(folder);
     if (dir.exists() &&

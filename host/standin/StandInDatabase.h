@@ -27,6 +27,10 @@ public:
     // with sqlite3_close. Throws karve::EDatabaseError.
     static sqlite3* openRaw(const QString& folder);
 
+    // Sizes the page caches of a connection's schemas, as a server keeps its
+    // working set in memory instead of reading every page from the file.
+    static void configureCache(sqlite3* db);
+
     // True when the folder holds all six files.
     static bool exists(const QString& folder);
 };

@@ -252,7 +252,7 @@ create index estoque_material on estoque (codigo_material);
 create index movimento_estoque_saldo
     on movimento_estoque (codigo_empresa, codigo_almoxarifado, codigo_material, data, quantidade, peso);
 create index movimento_estoque_almoxarifado
-    on movimento_estoque (codigo_almoxarifado, codigo_material, data, peso);
+    on movimento_estoque (codigo_almoxarifado, codigo_material, data, codigo_empresa, quantidade, peso);
 create index movimento_estoque_custo
     on movimento_estoque (codigo_empresa, codigo_material, data, peso, valor);
 create index nota_entrada_data on nota_entrada (codigo_empresa, data_entrada);
@@ -318,6 +318,9 @@ create index v_relacao_faturamento_material_vendas on v_relacao_faturamento (
     codigo_material, data_faturamento, codigo_empresa, operacao_categoria, situacao_nota,
     categoria_saida, codigo_produto, quantidade_unitaria, quantidade_peso, valor_produto_item,
     valor_frete, icms_st, valor_ipi, despesas_acessorias);
+-- Returns and bonuses are a small share of the lines: found by operation.
+create index v_relacao_faturamento_operacao on v_relacao_faturamento (
+    operacao_categoria, data_faturamento);
 )SQL";
 
 const char* const kFin = R"SQL(

@@ -401,6 +401,22 @@ void TestIncomeStatementData::figures_data() {
         << QString()
         << QStringList{QStringLiteral("Qr_DespesaContabil|k:300|VALOR=25,CONTA_CONTABIL=Aluguel,"
                                       "DESCRICAO_OBJETO_CUSTO=null")};
+    {
+        const QString conversion =
+            QStringLiteral("insert into karve_fin.conversao_titulo_pagar (sequencial_conversao, "
+                           "codigo_empresa, data) values (7, 1, {%1})");
+        const QStringList paid{
+            title200, costLine(500, QStringLiteral("300"), QStringLiteral("null"), 50),
+            payment(500, QStringLiteral("2024-01-20"), 100),
+            QStringLiteral("insert into karve_fin.item_conversao_pagar (sequencial_conversao, "
+                           "sequencial_titulo_origem) values (7, 500)")};
+        QTest::newRow("title converted by the base date")
+            << (QStringList(paid) << conversion.arg(QStringLiteral("2024-01-25"))) << QString()
+            << QStringList{QStringLiteral("Qr_DespesaContabil||empty")};
+        QTest::newRow("title converted after the base date")
+            << (QStringList(paid) << conversion.arg(QStringLiteral("2024-02-05"))) << QString()
+            << QStringList{QStringLiteral("Qr_DespesaContabil|k:300|VALOR=25")};
+    }
     QTest::newRow("bank movements on")
         << QStringList{bankMovement(1, 1, 40), bankMovement(2, 2, 70)} << QStringLiteral("bank=1")
         << QStringList{QStringLiteral("Qr_DespesaContabil|k:300|VALOR=40,VALOR_TOTAL=40")};

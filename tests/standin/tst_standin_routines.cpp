@@ -81,7 +81,8 @@ private Q_SLOTS:
                  "(1, 1, 10, %1 + 1 + 8.0/24, -2, -20, 0),"
                  "(1, 2, 10, %1, 7, 70, 1400),"
                  "(2, 3, 10, %1, 1, 10, 9999),"
-                 "(1, 1, 20, %1, -4, -40, 0);"
+                 "(1, 1, 20, %1, -4, -40, 0),"
+                 "(1, 1, 30, %1, 1, 2, 3), (1, 1, 30, %1 + 0.5, 0.25, 0.5, 1);"
                  "insert into karve_mat.conversao_unidade values (10, 'CX', 12.5);"
                  "insert into karve.usuario_empresa values ('KARVE', 1), ('OUTRO', 2);"
                  "insert into karve_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, "
@@ -113,6 +114,8 @@ private Q_SLOTS:
             << saldo << QVariantList{1, 1, 10, D - 1} << QVariant();
         QTest::newRow("qty: other company's warehouse")
             << saldo << QVariantList{2, 1, 10, D} << QVariant();
+        QTest::newRow("qty: whole and fractional quantities")
+            << saldo << QVariantList{1, 1, 30, D} << QVariant(1.25);
         QTest::newRow("qty: date as text")
             << saldo << QVariantList{1, 1, 10, "11/03/2026"} << QVariant(3);
         const QString anterior = QStringLiteral("select \"karve_mat.saldo_anterior\"(?, ?, ?)");
@@ -153,6 +156,54 @@ private Q_SLOTS:
         QCOMPARE(got.isValid(), expected.isValid());
         if (expected.isValid())
             QCOMPARE_LT(std::abs(got.toDouble() - expected.toDouble()), 1e-9);
+    }
+
+    // Inside a writing statement the routines read the movements afresh
+    // instead of from the history they keep for reading statements; both
+    // ways must give the same value of the same type.
+    void stockFunctionsWhileWriting_data() { stockFunctions_data(); }
+
+    void stockFunctionsWhileWriting() {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        exec(QStringLiteral("create temp table if not exists resultado (valor)"));
+        exec(QStringLiteral("delete from resultado"));
+        scalar(m_db, QStringLiteral("insert into resultado ") + sql, params);
+        const QVariant written = scalar(m_db, QStringLiteral("select valor from resultado"));
+        const QVariant read = scalar(m_db, sql, params);
+        QCOMPARE(written.typeId(), read.typeId());
+        QCOMPARE(written, read);
+    }
+
+    // A report asks for every material of a warehouse; past a few dozen the
+    // warehouse is read whole. Both ways must give what a writing statement
+    // reads afresh, including materials without movement and movements of
+    // another company in the same warehouse.
+    void wholeWarehouseReadMatchesSingleReads() {
+        exec(
+            QStringLiteral(
+                "insert into karve_mat.movimento_estoque (codigo_empresa, codigo_almoxarifado, "
+                "codigo_material, data, quantidade, peso, valor) "
+                "with recursive m(x) as (select 1000 union all select x + 1 from m where x < 1099) "
+                "select case when x % 7 = 0 then 2 else 1 end, 5, x, %1 + (x % 3) - 1, "
+                "x % 5 + 0.5 * (x % 2), x % 11, 1 from m where x % 13 <> 0 "
+                "union all select 1, 5, x, %1 - 3, 1, 1, 1 from m where x % 4 = 0")
+                .arg(D));
+        const QString sql = QStringLiteral(
+            "with recursive m(x) as (select 1000 union all select x + 1 from m where x < 1099) "
+            "select group_concat(x || ':' || coalesce(q, '-') || '/' || coalesce(p, '-'), ',') "
+            "from (select x, (select quantidade from "
+            "\"karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual\"(1, 5, x, ?)) q, "
+            "\"karve_mat.estoque_atual_almoxarifado\"(x, 5, ?) p from m order by x)");
+        const QVariant read = scalar(m_db, sql, {D, D});
+        exec(QStringLiteral("create temp table if not exists resultado (valor)"));
+        exec(QStringLiteral("delete from resultado"));
+        scalar(m_db, QStringLiteral("insert into resultado ") + sql, {D, D});
+        const QVariant written = scalar(m_db, QStringLiteral("select valor from resultado"));
+        QVERIFY(read.toString().contains(QLatin1String("1004:")));
+        QCOMPARE(read, written);
+        exec(QStringLiteral(
+            "delete from karve_mat.movimento_estoque where codigo_almoxarifado = 5"));
     }
 
     // The routines remember results within one reading statement only: a

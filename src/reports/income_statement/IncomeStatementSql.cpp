@@ -142,9 +142,11 @@ venda_deduzida_linha AS (
       JOIN material_qualificado mq ON mq.codigo_material = vf.codigo_material
      WHERE vf.data_faturamento BETWEEN trunc(:data_inicial) AND trunc(:data_final) + 0.99999
        AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
-       AND ((vf.operacao_categoria = 'D'
-             AND (nvl(vf.quantidade_devolvida, 0) <> 0 OR nvl(vf.peso_devolvido, 0) <> 0))
-            OR vf.operacao_categoria = 'B')
+       -- returns with a quantity or weight, and every bonus line; the list of
+       -- the two operations lets an index on the operation pick these few lines
+       AND vf.operacao_categoria IN ('D', 'B')
+       AND (vf.operacao_categoria = 'B'
+            OR nvl(vf.quantidade_devolvida, 0) <> 0 OR nvl(vf.peso_devolvido, 0) <> 0)
      GROUP BY vf.sequencial_linha, to_number(vf.codigo_produto),
               mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo
 ),
@@ -355,15 +357,7 @@ QString IncomeStatementSql::despesaContabil() {
     // value 0 with cost lines must fail with the server's division error
     // instead of silently losing the payment.
     return QStringLiteral(R"SQL(
-WITH titulo_valido AS (
-    SELECT t.sequencial_titulo_pagar, t.valor, t.data_vencimento, t.data_emissao,
-           t.data_criacao
-      FROM karve_fin.titulo_pagar t
-     WHERE t.situacao_aprovacao <> 'R'
-       AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
-       AND (:codigo_empresa = 0 OR t.codigo_empresa = :codigo_empresa)
-),
-pagamento AS (
+WITH pagamento AS (
     SELECT p.sequencial_titulo_pagar, p.data, p.valor_liquido
       FROM karve_fin.pagamento_titulo p
     UNION ALL
@@ -372,15 +366,27 @@ pagamento AS (
      WHERE NOT EXISTS (SELECT 1 FROM karve_fin.tipo_baixa tb
                         WHERE tb.codigo_tipo_baixa = p.codigo_tipo_baixa AND tb.tipo = 'N')
 ),
+-- Payments of the period on the titles that count. A title converted into
+-- another by the base date is left out here, once per payment, rather than
+-- once per cost line.
 pagamento_periodo AS (
     SELECT p.sequencial_titulo_pagar, p.valor_liquido, t.valor valor_titulo
       FROM pagamento p
-      JOIN titulo_valido t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar
-     WHERE p.data <= :data_base
+      JOIN karve_fin.titulo_pagar t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar
+     WHERE t.situacao_aprovacao <> 'R'
+       AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
+       AND (:codigo_empresa = 0 OR t.codigo_empresa = :codigo_empresa)
+       AND p.data <= :data_base
        AND ((:tipo_data = 'V' AND t.data_vencimento BETWEEN :data_inicial AND :data_final)
             OR (:tipo_data = 'B' AND p.data BETWEEN :data_inicial AND :data_final)
             OR (:tipo_data = 'E' AND t.data_emissao BETWEEN :data_inicial AND :data_final)
             OR (:tipo_data = 'C' AND trunc(t.data_criacao) BETWEEN :data_inicial AND :data_final))
+       AND NOT EXISTS (SELECT 1
+                         FROM karve_fin.item_conversao_pagar icp
+                         JOIN karve_fin.conversao_titulo_pagar ctp
+                           ON ctp.sequencial_conversao = icp.sequencial_conversao
+                        WHERE icp.sequencial_titulo_origem = p.sequencial_titulo_pagar
+                          AND ctp.data <= :data_base)
 ),
 movimento AS (
     SELECT pp.sequencial_titulo_pagar, c.codigo_empenho,
@@ -425,33 +431,28 @@ movimento AS (
                         WHERE ep.id_movimento_estornado = m.sequencial_movimento_bancario
                            OR ep.id_movimento_gerado = m.sequencial_movimento_bancario)
 ),
-movimento_valido AS (
-    SELECT m.codigo_empenho, m.codigo_objeto_custo, m.valor
+-- Summed per account and cost object first; their names are looked up for
+-- the few sums only (each code has one name).
+despesa_codigo AS (
+    SELECT m.codigo_empenho, m.codigo_objeto_custo, SUM(m.valor) valor
       FROM movimento m
      WHERE m.valor > 0
-       AND NOT EXISTS (SELECT 1
-                         FROM karve_fin.item_conversao_pagar icp
-                         JOIN karve_fin.conversao_titulo_pagar ctp
-                           ON ctp.sequencial_conversao = icp.sequencial_conversao
-                        WHERE icp.sequencial_titulo_origem = m.sequencial_titulo_pagar
-                          AND ctp.data <= :data_base)
-),
-despesa AS (
-    SELECT m.codigo_empenho, e.descricao conta_contabil, m.codigo_objeto_custo,
-           CASE WHEN :listar_objeto_custo = 1 THEN nvl(o.descricao, 'Sem Objeto de Custo')
-           END descricao_objeto_custo,
-           SUM(m.valor) valor
-      FROM movimento_valido m
-      LEFT JOIN karve_ger.empenho e ON e.codigo_empenho = m.codigo_empenho
-      LEFT JOIN karve_ger.objeto_custo o ON o.codigo_objeto_custo = m.codigo_objeto_custo
-     WHERE (:codigo_empenho = 0 OR nvl(m.codigo_empenho, 0) = :codigo_empenho)
+       AND (:codigo_empenho = 0 OR nvl(m.codigo_empenho, 0) = :codigo_empenho)
        AND (m.codigo_empenho IS NULL
             OR m.codigo_empenho NOT IN (SELECT c.numero FROM karve.clausula_in c
                                          WHERE c.chave = 2 AND c.numero IS NOT NULL))
        AND (m.codigo_empenho IS NOT NULL
             OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 2))
-     GROUP BY m.codigo_empenho, e.descricao, m.codigo_objeto_custo,
-              CASE WHEN :listar_objeto_custo = 1 THEN nvl(o.descricao, 'Sem Objeto de Custo') END
+     GROUP BY m.codigo_empenho, m.codigo_objeto_custo
+),
+despesa AS (
+    SELECT d.codigo_empenho, e.descricao conta_contabil, d.codigo_objeto_custo,
+           CASE WHEN :listar_objeto_custo = 1 THEN nvl(o.descricao, 'Sem Objeto de Custo')
+           END descricao_objeto_custo,
+           d.valor
+      FROM despesa_codigo d
+      LEFT JOIN karve_ger.empenho e ON e.codigo_empenho = d.codigo_empenho
+      LEFT JOIN karve_ger.objeto_custo o ON o.codigo_objeto_custo = d.codigo_objeto_custo
 ),
 total AS (
     SELECT SUM(d.valor) valor_total FROM despesa d
