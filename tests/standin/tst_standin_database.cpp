@@ -188,13 +188,16 @@ private Q_SLOTS:
         sqlite3* db = StandInDatabase::openRaw(m_empty);
         const QString schema = object.section(QLatin1Char('.'), 0, 0);
         const QString name = object.section(QLatin1Char('.'), 1);
-        SqliteStatement info(db, QStringLiteral("select name from pragma_table_info(?, ?)"));
-        info.bind(1, name);
-        info.bind(2, schema);
         QStringList present;
-        while (info.step())
-            present << info.columnText(0).toLower();
-        sqlite3_close(db);
+        {
+            // finalized before the close, which would otherwise leave the connection open
+            SqliteStatement info(db, QStringLiteral("select name from pragma_table_info(?, ?)"));
+            info.bind(1, name);
+            info.bind(2, schema);
+            while (info.step())
+                present << info.columnText(0).toLower();
+        }
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
         QVERIFY2(!present.isEmpty(), qPrintable(object));
         for (const QString& c : columns.split(QLatin1Char(' ')))
             QVERIFY2(present.contains(c), qPrintable(object + QLatin1Char('.') + c));
@@ -206,7 +209,7 @@ private Q_SLOTS:
                            "SELECT RAZAO_SOCIAL FROM KARVE_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1");
         QVERIFY(st.step());
         QCOMPARE(st.columnText(0), QStringLiteral("Metalúrgica Karve Ltda"));
-        sqlite3_close(db);
+        sqlite3_close_v2(db); // closes once st is finalized
     }
 
     void demoIsDeterministic() {
@@ -244,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE_LT(st.columnDouble(1), asOf + 1);
         QCOMPARE_GE(st.columnDouble(0), DateTimeValue::fromDate(QDate(2025, 7, 1)));
         QCOMPARE(st.columnInt64(2), 12);
-        sqlite3_close(db);
+        sqlite3_close_v2(db); // closes once st is finalized
     }
 
     void scaleSizeIsLinear() {
