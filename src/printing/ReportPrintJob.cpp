@@ -2,6 +2,7 @@
 
 #include "Report.h"
 #include "ReportDocument.h"
+#include "ReportPdfDevice.h"
 #include "ReportPrinterDevice.h"
 
 #include <QCoreApplication>
@@ -30,16 +31,22 @@ void ReportPrintJob::print(karve::Report& report, QWidget* parent) {
         copy(report);
         return;
     }
+    if (report.deviceType() == QLatin1String(karve::Report::kPdfFileDevice)) {
+        karve::ReportPdfDevice::write(*report.generate(), report.outputFileName());
+        return;
+    }
     const std::shared_ptr<karve::ReportDocument> document = report.generate();
     if (document->pageCount() == 0)
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(report.documentTitle());
-    QPrintDialog dialog(&printer, parent);
-    dialog.setMinMax(1, document->pageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (report.showPrintDialog()) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setMinMax(1, document->pageCount());
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
     QProgressDialog progress(QStringLiteral("Imprimindo..."), QStringLiteral("Cancelar"), 0,
                              document->pageCount(), parent);
     progress.setWindowModality(Qt::WindowModal);

@@ -10,9 +10,11 @@ class Report;
 
 namespace karve::printing {
 
-// Sends a report to the printer the way the report windows do: the report is
-// generated, the print dialog offers printer, page range and copies, and a
-// cancel dialog runs while the pages go out. Tests replace the whole road.
+// Sends a report to its device the way the report windows do. To the
+// printer: the report is generated, the print dialog (unless the report turns
+// it off) offers printer, page range and copies, and a cancel dialog runs
+// while the pages go out. To a PDF file: the pages are written to the
+// report's output file. Tests replace the whole road.
 class ReportPrintJob {
 public:
     using Handler = std::function<void(karve::Report& report)>;

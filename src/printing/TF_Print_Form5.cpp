@@ -1,12 +1,24 @@
 #include "TF_Print_Form5.h"
 
 #include "DataGrid.h"
+#include "DesktopOpener.h"
 #include "Exception.h"
 #include "FormTranslator.h"
+#include "ModalRunner.h"
 #include "ModuleApplication.h"
+#include "Query.h"
+#include "QueryAutomationExport.h"
+#include "QueryWorkbookExport.h"
+#include "Report.h"
+#include "ReportPrintJob.h"
+#include "SpreadsheetApplication.h"
 #include "TF_Preview.h"
+#include "TF_RelatorioExportar.h"
+#include "WaitCursor.h"
+#include "XlsWorkbook.h"
 
 #include <QAbstractItemView>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -267,6 +279,120 @@ void TF_Print_Form5::Preview(QObject*, karve::Report* report) {
         throw;
     }
     preview->release();
+}
+
+karve::xlsx::XlsWorkbook& TF_Print_Form5::XLS() {
+    if (!m_xls)
+        m_xls = std::make_unique<karve::xlsx::XlsWorkbook>();
+    return *m_xls;
+}
+
+void TF_Print_Form5::exportar_relatorio(karve::db::Query* Q_Registro, karve::Report* ppRelatorio,
+                                        int NumeroTotalColunas) {
+    auto* dialog =
+        new TF_RelatorioExportar(karve::ui::ModuleApplication::instance().applicationWindow());
+    F_RelatorioExportar = dialog;
+    dialog->Q_Registro = Q_Registro;
+    dialog->ppRelatorio = ppRelatorio;
+    dialog->NumeroTotalColunas = NumeroTotalColunas;
+    try {
+        ModalRunner::run(dialog);
+    } catch (...) {
+        dialog->release();
+        throw;
+    }
+    dialog->release();
+}
+
+void TF_Print_Form5::exportar_excel2(karve::db::Query* Q_Registro, const QString& caminho) {
+    karve::xlsx::XlsWorkbook& book = XLS();
+    bool open = false;
+    try {
+        if (!Q_Registro)
+            throw Exception(QStringLiteral("Nenhuma consulta para exportar."));
+        QueryWorkbookExport::write(*Q_Registro, book, caminho);
+        book.save(caminho);
+        open =
+            karve::ui::MessageService::showWithCaption(
+                QStringLiteral(".:: Processo Concluído ::."), karve::ui::MessageKind::Confirmation,
+                QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+                karve::ui::MessageButtons::YesNo) == karve::ui::ModalResult::Yes;
+    } catch (...) {
+        karve::ui::MessageService::information(
+            QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
+                           "programa: Office ou OpenOffice."));
+        return;
+    }
+    // Opening has messages of its own and never ends in the one above.
+    if (open)
+        AbrePlanilha(book.fileName());
+}
+
+void TF_Print_Form5::exportar_pdf(karve::Report* ppRelatorio, const QString& caminho) {
+    if (!ppRelatorio)
+        throw Exception(QStringLiteral("Nenhum relatório para exportar."));
+    if (QFileInfo::exists(caminho) &&
+        karve::ui::MessageService::show(
+            karve::ui::MessageKind::Warning,
+            QStringLiteral(
+                "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
+            karve::ui::MessageButtons::YesNo) != karve::ui::ModalResult::Yes)
+        return;
+    ppRelatorio->setDeviceType(QString::fromLatin1(karve::Report::kPdfFileDevice));
+    ppRelatorio->setOutputFileName(caminho);
+    ppRelatorio->setShowPrintDialog(false);
+    ReportPrintJob::print(*ppRelatorio, this);
+    karve::ui::MessageService::information(QStringLiteral("Relatório exportado com sucesso"));
+}
+
+void TF_Print_Form5::exportar_excel(karve::db::Query* Q_Registro, const QString& caminho,
+                                    int NumeroTotalColunas) {
+    if (!Q_Registro)
+        throw Exception(QStringLiteral("Nenhuma consulta para exportar."));
+    if (QFileInfo::exists(caminho) &&
+        karve::ui::MessageService::show(
+            karve::ui::MessageKind::Warning,
+            QStringLiteral(
+                "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
+            karve::ui::MessageButtons::YesNo) != karve::ui::ModalResult::Yes)
+        return;
+    // A new, invisible instance held only for this export; it is quit on
+    // every path, so a failure leaves no program behind.
+    m_excelApp = std::make_unique<karve::office::SpreadsheetApplication>();
+    struct Quit {
+        karve::office::SpreadsheetApplication* app;
+        ~Quit() {
+            if (!app->hasQuit())
+                app->quit();
+        }
+    } quit{m_excelApp.get()};
+    int workbook = 1;
+    {
+        karve::ui::WaitCursor wait;
+        workbook = QueryAutomationExport::write(*Q_Registro, *m_excelApp, NumeroTotalColunas);
+    }
+    m_excelApp->saveAs(workbook, caminho);
+    m_excelApp->quit();
+    karve::ui::MessageService::information(QStringLiteral("Relatório exportado com sucesso"));
+}
+
+void TF_Print_Form5::AbrePlanilha(const QString& fileName) {
+    if (AbreExcel(fileName) || AbreOpenOffice(fileName))
+        return;
+    karve::ui::MessageService::showWithCaption(
+        QStringLiteral(".:: Advertência ::."), karve::ui::MessageKind::Warning,
+        QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique "
+                       "se algum destes softwares estão instalado!"));
+}
+
+bool TF_Print_Form5::AbreExcel(const QString& fileName) {
+    return karve::office::DesktopOpener::open(karve::office::DesktopOpener::Program::Spreadsheet,
+                                              fileName);
+}
+
+bool TF_Print_Form5::AbreOpenOffice(const QString& fileName) {
+    return karve::office::DesktopOpener::open(karve::office::DesktopOpener::Program::OfficeSuite,
+                                              fileName);
 }
 
 } // namespace karve::printing

@@ -13,6 +13,15 @@ class QToolButton;
 namespace karve {
 class Report;
 }
+namespace karve::db {
+class Query;
+}
+namespace karve::office {
+class SpreadsheetApplication;
+}
+namespace karve::xlsx {
+class XlsWorkbook;
+}
 
 namespace karve::printing {
 
@@ -66,10 +75,29 @@ public:
     // True while a guarded handler runs.
     bool botaoClicado() const { return BotaoClicado; }
 
+    // Export for report windows that show the export button: the dialog, a
+    // workbook file of the query's rows (offered for opening afterwards), the
+    // report as a PDF file, and a workbook filled through the spreadsheet
+    // program with its columns fitted to the contents.
+    void exportar_relatorio(karve::db::Query* Q_Registro, karve::Report* ppRelatorio,
+                            int NumeroTotalColunas);
+    void exportar_excel2(karve::db::Query* Q_Registro, const QString& caminho);
+    void exportar_pdf(karve::Report* ppRelatorio, const QString& caminho);
+    void exportar_excel(karve::db::Query* Q_Registro, const QString& caminho,
+                        int NumeroTotalColunas);
+
+    // The spreadsheet component; it keeps its workbook between exports.
+    karve::xlsx::XlsWorkbook& XLS();
+    // The spreadsheet program last driven by exportar_excel, until the next run.
+    karve::office::SpreadsheetApplication* ExcelApp() const { return m_excelApp.get(); }
+
     // The message dialogs' items in the table ("warning", "yes", "no to all" ...).
     static QStringList dialogTextKeys();
 
 private:
+    void AbrePlanilha(const QString& fileName);
+    bool AbreExcel(const QString& fileName);
+    bool AbreOpenOffice(const QString& fileName);
     void ChamaVisualizaFilho(QObject* sender);
     void ChamaImprimeFilho(QObject* sender);
     void chamaFilho(const karve::ui::ControlEvents::NotifyEvent& handler, QObject* sender);
@@ -81,6 +109,8 @@ private:
     karve::ui::ControlEvents::NotifyEvent EventoImprimeFilho;
     QWidget* m_client;
     QPrinter m_printer;
+    std::unique_ptr<karve::xlsx::XlsWorkbook> m_xls;
+    std::unique_ptr<karve::office::SpreadsheetApplication> m_excelApp;
 };
 
 } // namespace karve::printing

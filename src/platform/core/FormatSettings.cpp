@@ -3,7 +3,9 @@
 #include "DateTimeValue.h"
 #include "Exception.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QStringList>
 #include <cmath>
 #include <optional>
 
@@ -179,6 +181,55 @@ bool FormatSettings::tryStrToInt(const QString& text, qint64* out) {
     if (ok && out)
         *out = v;
     return ok;
+}
+
+bool FormatSettings::tryStrToDate(const QString& text, double* out) {
+    // The order of the parts and their separator come from the pattern.
+    const QString pattern = shortDateFormat().toLower();
+    QString order;
+    QChar separator;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y')) {
+            if (!order.endsWith(c))
+                order += c;
+        } else if (separator.isNull()) {
+            separator = c;
+        }
+    }
+    if (order.size() != 3 || separator.isNull())
+        return false;
+    const QStringList parts = text.trimmed().split(separator);
+    if (parts.size() != 3)
+        return false;
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QString& part = parts.at(i);
+        const int maxDigits = order.at(i) == QLatin1Char('y') ? 4 : 2;
+        if (part.isEmpty() || part.size() > maxDigits)
+            return false;
+        for (const QChar c : part)
+            if (c.unicode() < '0' || c.unicode() > '9')
+                return false;
+        const int value = part.toInt();
+        if (order.at(i) == QLatin1Char('d'))
+            day = value;
+        else if (order.at(i) == QLatin1Char('m'))
+            month = value;
+        else if (part.size() == 4)
+            year = value;
+        else if (part.size() == 2)
+            year = value < 50 ? 2000 + value : 1900 + value;
+        else
+            return false;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    if (out)
+        *out = DateTimeValue::fromDate(date);
+    return true;
 }
 
 qint64 FormatSettings::strToInt(const QString& text) {

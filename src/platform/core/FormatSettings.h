@@ -36,6 +36,10 @@ public:
     // with the message "'<text>' is not a valid integer value".
     static qint64 strToInt(const QString& text);
     static bool tryStrToInt(const QString& text, qint64* out);
+    // A date written in the short date format's order of day, month and year
+    // (one or two digits for day and month, two or four for the year, no
+    // time); the host date-time double of its midnight.
+    static bool tryStrToDate(const QString& text, double* out);
 };
 
 } // namespace karve

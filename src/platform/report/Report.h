@@ -55,6 +55,17 @@ public:
     QString documentTitle() const { return m_documentTitle; }
     void setDocumentTitle(const QString& title) { m_documentTitle = title; }
 
+    // Where printing sends the pages: kPrinterDevice (through the print
+    // dialog when showPrintDialog) or kPdfFileDevice (to outputFileName).
+    static constexpr const char* kPrinterDevice = "Printer";
+    static constexpr const char* kPdfFileDevice = "PDFFile";
+    QString deviceType() const { return m_deviceType; }
+    void setDeviceType(const QString& type) { m_deviceType = type; }
+    QString outputFileName() const { return m_outputFileName; }
+    void setOutputFileName(const QString& name) { m_outputFileName = name; }
+    bool showPrintDialog() const { return m_showPrintDialog; }
+    void setShowPrintDialog(bool show) { m_showPrintDialog = show; }
+
     // Fixes the date and time that system variables print; otherwise the
     // moment generation starts. A host date-time double.
     void setPrintDateTime(double dateTime) { m_printDateTime = dateTime; }
@@ -80,6 +91,9 @@ private:
     ReportBand m_pageFooter;
     ReportSection m_body;
     QString m_documentTitle;
+    QString m_deviceType = QString::fromLatin1(kPrinterDevice);
+    QString m_outputFileName;
+    bool m_showPrintDialog = true;
     std::optional<double> m_printDateTime;
 };
 

@@ -4,10 +4,10 @@
 #include "ReportDocument.h"
 #include "ReportPagePainter.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <algorithm>
 
 namespace karve {
@@ -29,30 +29,34 @@ QPageLayout layoutFor(const ReportPage& page) {
 } // namespace
 
 void ReportPdfDevice::write(const ReportDocument& document, const QString& fileName) {
-    {
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
-    }
-    QPdfWriter writer(fileName);
-    writer.setResolution(kResolution);
-    writer.setCreator(QStringLiteral("Karve"));
-    writer.setTitle(document.title());
-    if (document.pageCount() > 0)
-        writer.setPageLayout(layoutFor(document.page(0)));
-    QPainter painter;
-    if (!painter.begin(&writer))
+    // Written beside the target and moved over it when complete, so a failure
+    // leaves an earlier file as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
-    ReportPagePainter pages(document);
-    const double pxPerMm = kResolution / 25.4;
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(layoutFor(document.page(i)));
-            writer.newPage();
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kResolution);
+        writer.setCreator(QStringLiteral("Karve"));
+        writer.setTitle(document.title());
+        if (document.pageCount() > 0)
+            writer.setPageLayout(layoutFor(document.page(0)));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
+        ReportPagePainter pages(document);
+        const double pxPerMm = kResolution / 25.4;
+        for (int i = 0; i < document.pageCount(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layoutFor(document.page(i)));
+                writer.newPage();
+            }
+            pages.paint(painter, i, QPointF(0, 0), pxPerMm);
         }
-        pages.paint(painter, i, QPointF(0, 0), pxPerMm);
+        painter.end();
     }
-    painter.end();
+    if (!file.commit())
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
 }
 
 } // namespace karve

@@ -32,7 +32,7 @@ ModalResult showBox(const MessageService::Request& r) {
         box.setIcon(QMessageBox::Question);
         break;
     }
-    box.setWindowTitle(MessageService::caption(r.kind));
+    box.setWindowTitle(r.caption.isEmpty() ? MessageService::caption(r.kind) : r.caption);
     box.setText(r.text);
     QList<std::pair<QPushButton*, ModalResult>> buttons;
     auto add = [&](ModalResult result, QMessageBox::ButtonRole role) {
@@ -65,7 +65,15 @@ ModalResult showBox(const MessageService::Request& r) {
 } // namespace
 
 ModalResult MessageService::show(MessageKind kind, const QString& text, MessageButtons buttons) {
-    const Request request{kind, text, buttons};
+    const Request request{kind, text, buttons, {}};
+    if (handler())
+        return handler()(request);
+    return showBox(request);
+}
+
+ModalResult MessageService::showWithCaption(const QString& caption, MessageKind kind,
+                                            const QString& text, MessageButtons buttons) {
+    const Request request{kind, text, buttons, caption};
     if (handler())
         return handler()(request);
     return showBox(request);

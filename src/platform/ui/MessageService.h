@@ -29,11 +29,16 @@ public:
         MessageKind kind;
         QString text;
         MessageButtons buttons;
+        QString caption; // empty: the kind's caption in the module's language
     };
     using Handler = std::function<ModalResult(const Request&)>;
 
     static ModalResult show(MessageKind kind, const QString& text,
                             MessageButtons buttons = MessageButtons::Ok);
+    // The system's message box with a caption of the caller's.
+    static ModalResult showWithCaption(const QString& caption, MessageKind kind,
+                                       const QString& text,
+                                       MessageButtons buttons = MessageButtons::Ok);
     static void warning(const QString& text) { show(MessageKind::Warning, text); }
     static void error(const QString& text) { show(MessageKind::Error, text); }
     static void information(const QString& text) { show(MessageKind::Information, text); }

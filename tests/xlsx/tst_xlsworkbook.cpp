@@ -1,0 +1,143 @@
+// The spreadsheet component and the automation stand-in, read back from the
+// files they write.
+
+#include "DateTimeValue.h"
+#include "Exception.h"
+#include "SpreadsheetApplication.h"
+#include "XlsWorkbook.h"
+#include "XlsxReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace karve;
+using karve::test::XlsxReader;
+using karve::xlsx::XlsWorkbook;
+
+class TstXlsWorkbook : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void cellsKeepTheirTypes() {
+        XlsWorkbook book;
+        auto& sheet = book.sheet(0);
+        sheet.setName(QStringLiteral("Relatório"));
+        sheet.setText(0, 0, QStringLiteral("Ação <&> \"x\""));
+        sheet.setNumber(1, 0, 1234.5678);
+        sheet.setInteger(1, 1, 9007199254740);
+        const double day = DateTimeValue::fromDate(QDate(2026, 3, 10));
+        sheet.setDateTime(2, 0, day);
+        sheet.setDateTime(2, 1, day + 0.75);
+        sheet.setText(3, 2, QString()); // empty text leaves no cell
+        // The name need not end in .xlsx.
+        book.save(path(QStringLiteral("tipos.dat")));
+
+        const XlsxReader r(path(QStringLiteral("tipos.dat")));
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QCOMPARE(r.sheetNames(), QStringList{QStringLiteral("Relatório")});
+        QCOMPARE(r.cell(0, QStringLiteral("A1")).type, QStringLiteral("text"));
+        QCOMPARE(r.cell(0, QStringLiteral("A1")).value, QStringLiteral("Ação <&> \"x\""));
+        QCOMPARE(r.cell(0, QStringLiteral("A2")).number(), 1234.5678);
+        QCOMPARE(r.cell(0, QStringLiteral("A2")).format, QString());
+        QCOMPARE(r.cell(0, QStringLiteral("B2")).value, QStringLiteral("9007199254740"));
+        QCOMPARE(r.cell(0, QStringLiteral("A3")).number(), day);
+        QCOMPARE(r.cell(0, QStringLiteral("A3")).format, QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(r.cell(0, QStringLiteral("B3")).number(), day + 0.75);
+        QCOMPARE(r.cell(0, QStringLiteral("B3")).format, QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+        QCOMPARE(r.cell(0, QStringLiteral("C4")).type, QString());
+        QCOMPARE(r.lastRow(0), 3);
+    }
+
+    void sheetsAndWidths() {
+        XlsWorkbook book;
+        book.sheet(0).setName(QStringLiteral("Planilha2")); // a default name taken by hand
+        book.addSheet();
+        book.addSheet();
+        book.sheet(1).setColumnWidth(2, 20.5);
+        book.save(path(QStringLiteral("folhas.xlsx")));
+        const XlsxReader r(path(QStringLiteral("folhas.xlsx")));
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QCOMPARE(r.sheetNames(),
+                 (QStringList{QStringLiteral("Planilha2"), QStringLiteral("Planilha3"),
+                              QStringLiteral("Planilha4")}));
+        // The file stores the width with the program's cell padding added.
+        QVERIFY(r.columnWidth(1, 2) >= 20.5 && r.columnWidth(1, 2) < 21.5);
+        QCOMPARE(r.columnWidth(1, 1), 0.0);
+        QCOMPARE(book.sheet(1).columnWidth(1), xlsx::XlsSheet::kDefaultColumnWidth);
+    }
+
+    void clearForgetsEverythingButTheName() {
+        XlsWorkbook book;
+        auto& sheet = book.sheet(0);
+        sheet.setName(QStringLiteral("Dados"));
+        sheet.setText(5, 5, QStringLiteral("x"));
+        sheet.setColumnWidth(1, 30);
+        sheet.clear();
+        QCOMPARE(sheet.rowCount(), 0);
+        QCOMPARE(sheet.columnCount(), 0);
+        QCOMPARE(sheet.columnWidth(1), xlsx::XlsSheet::kDefaultColumnWidth);
+        QCOMPARE(sheet.name(), QStringLiteral("Dados"));
+    }
+
+    // A failed save names the problem and leaves an earlier file whole.
+    void failedSaveKeepsTheEarlierFile_data() {
+        QTest::addColumn<QString>("sheetName");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("sheet name the format refuses")
+            << QStringLiteral("a/b") << QStringLiteral("anterior.xlsx");
+        QTest::newRow("folder that does not exist")
+            << QStringLiteral("ok") << QStringLiteral("nao/existe.xlsx");
+        QTest::newRow("a folder as the target") << QStringLiteral("ok") << QStringLiteral(".");
+    }
+    void failedSaveKeepsTheEarlierFile() {
+        QFETCH(QString, sheetName);
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        const QString earlier = dir.filePath(QStringLiteral("anterior.xlsx"));
+        {
+            QFile f(earlier);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("earlier");
+        }
+        XlsWorkbook book;
+        book.sheet(0).setName(sheetName);
+        book.sheet(0).setText(0, 0, QStringLiteral("novo"));
+        QVERIFY_THROWS_EXCEPTION(Exception, book.save(dir.filePath(target)));
+        QFile f(earlier);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("earlier"));
+        // Nothing half-written is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("anterior.xlsx")});
+    }
+
+    void cellOutsideTheSheetFails() {
+        XlsWorkbook book;
+        QVERIFY_THROWS_EXCEPTION(Exception, book.sheet(0).setText(1048576, 0, QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(Exception, book.sheet(0).setNumber(0, -1, 1));
+    }
+
+    void automationSavesAndQuits() {
+        office::SpreadsheetApplication app;
+        QCOMPARE(app.workbookCount(), 0);
+        auto& book = app.addWorkbook();
+        QCOMPARE(book.sheetCount(), 1);
+        book.sheet(0).setText(0, 0, QStringLiteral("x"));
+        app.saveAs(1, path(QStringLiteral("auto.xlsx")));
+        QCOMPARE(app.workbook(1).fileName(), path(QStringLiteral("auto.xlsx")));
+        QVERIFY_THROWS_EXCEPTION(Exception, app.workbook(2));
+        QVERIFY_THROWS_EXCEPTION(Exception, app.addWorkbook(1));
+        app.quit();
+        QCOMPARE(app.workbookCount(), 0);
+        QVERIFY(app.hasQuit());
+        QVERIFY(XlsxReader(path(QStringLiteral("auto.xlsx"))).ok());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstXlsWorkbook)
+#include "tst_xlsworkbook.moc"
