@@ -281,6 +281,18 @@ void TF_Print_Form5::Preview(QObject*, karve::Report* report) {
     preview->release();
 }
 
+namespace {
+// True when nothing is at path (links followed) or the user lets it be replaced.
+bool overwriteAllowed(const QString& path) {
+    return !QFileInfo::exists(path) ||
+           karve::ui::MessageService::show(
+               karve::ui::MessageKind::Warning,
+               QStringLiteral(
+                   "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
+               karve::ui::MessageButtons::YesNo) == karve::ui::ModalResult::Yes;
+}
+} // namespace
+
 karve::xlsx::XlsWorkbook& TF_Print_Form5::XLS() {
     if (!m_xls)
         m_xls = std::make_unique<karve::xlsx::XlsWorkbook>();
@@ -331,12 +343,7 @@ void TF_Print_Form5::exportar_excel2(karve::db::Query* Q_Registro, const QString
 void TF_Print_Form5::exportar_pdf(karve::Report* ppRelatorio, const QString& caminho) {
     if (!ppRelatorio)
         throw Exception(QStringLiteral("Nenhum relatório para exportar."));
-    if (QFileInfo::exists(caminho) &&
-        karve::ui::MessageService::show(
-            karve::ui::MessageKind::Warning,
-            QStringLiteral(
-                "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
-            karve::ui::MessageButtons::YesNo) != karve::ui::ModalResult::Yes)
+    if (!overwriteAllowed(caminho))
         return;
     ppRelatorio->setDeviceType(QString::fromLatin1(karve::Report::kPdfFileDevice));
     ppRelatorio->setOutputFileName(caminho);
@@ -349,12 +356,7 @@ void TF_Print_Form5::exportar_excel(karve::db::Query* Q_Registro, const QString&
                                     int NumeroTotalColunas) {
     if (!Q_Registro)
         throw Exception(QStringLiteral("Nenhuma consulta para exportar."));
-    if (QFileInfo::exists(caminho) &&
-        karve::ui::MessageService::show(
-            karve::ui::MessageKind::Warning,
-            QStringLiteral(
-                "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
-            karve::ui::MessageButtons::YesNo) != karve::ui::ModalResult::Yes)
+    if (!overwriteAllowed(caminho))
         return;
     // A new, invisible instance held only for this export; it is quit on
     // every path, so a failure leaves no program behind.

@@ -88,6 +88,45 @@ private Q_SLOTS:
         else
             QVERIFY_THROWS_EXCEPTION(EConvertError, FormatSettings::strToInt(text));
     }
+
+    void dateText_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date"); // invalid: not a date
+        QTest::newRow("module format") << "dd/mm/yyyy"
+                                       << "10/03/2026" << QDate(2026, 3, 10);
+        QTest::newRow("one-digit parts") << "dd/mm/yyyy"
+                                         << " 1/2/2026 " << QDate(2026, 2, 1);
+        QTest::newRow("two-digit year") << "dd/mm/yyyy"
+                                        << "10/03/26" << QDate(2026, 3, 10);
+        QTest::newRow("last century") << "dd/mm/yyyy"
+                                      << "10/03/75" << QDate(1975, 3, 10);
+        QTest::newRow("month first") << "mm/dd/yyyy"
+                                     << "03/10/2026" << QDate(2026, 3, 10);
+        QTest::newRow("no such day") << "dd/mm/yyyy"
+                                     << "31/02/2026" << QDate();
+        QTest::newRow("with a time") << "dd/mm/yyyy"
+                                     << "10/03/2026 14:00" << QDate();
+        QTest::newRow("digits only") << "dd/mm/yyyy"
+                                     << "00123" << QDate();
+        QTest::newRow("other separator") << "dd/mm/yyyy"
+                                         << "10-03-2026" << QDate();
+        QTest::newRow("three-digit year") << "dd/mm/yyyy"
+                                          << "10/03/202" << QDate();
+    }
+    void dateText() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        const QString previous = FormatSettings::shortDateFormat();
+        FormatSettings::setShortDateFormat(pattern);
+        double value = -1;
+        const bool ok = FormatSettings::tryStrToDate(text, &value);
+        FormatSettings::setShortDateFormat(previous);
+        QCOMPARE(ok, date.isValid());
+        if (ok)
+            QCOMPARE(value, DateTimeValue::fromDate(date));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstFormatSettings)

@@ -243,6 +243,8 @@ void TestOracleDialectAdapter::leftAlone_data() {
                           "order by 1");
     QTest::newRow("insert with column list")
         << QStringLiteral("insert into karve.t(a, b) select a, b from u");
+    QTest::newRow("create table with columns")
+        << QStringLiteral("create table karve_ger.t (a integer, b date)");
     QTest::newRow("count star") << QStringLiteral("select count(*), t.* from t");
     QTest::newRow("anonymous block not understood")
         << QStringLiteral("BEGIN IF :a = 1 THEN karve.p; END IF; END;");

@@ -267,7 +267,8 @@ void namesAndPseudoColumns(Tokens& t) {
         const bool callFollows = n < t.size() && isPunct(t.at(n), '(');
         if (parts.size() >= 2) {
             const int p = prevSig(t, i);
-            const bool intoTable = p >= 0 && isWord(t.at(p), "INTO");
+            // A table's column list follows its name after INTO and TABLE.
+            const bool intoTable = p >= 0 && (isWord(t.at(p), "INTO") || isWord(t.at(p), "TABLE"));
             if (callFollows && !intoTable) {
                 replaceRange(t, i, e, lex(routineName(parts)));
             } else if (!callFollows && parts.size() == 3 &&
