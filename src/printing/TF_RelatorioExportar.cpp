@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 namespace karve::printing {
 
@@ -33,6 +34,13 @@ QRect below(int left, int top, int width, int height) {
     return QRect(left, top - kToolbarHeight, width, height);
 }
 
+// A right-aligned caption grows to the left of its right edge, whatever the
+// face's width.
+void placeCaption(QLabel* label, int rightEdge, int top) {
+    const int width = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    label->setGeometry(below(std::max(0, rightEdge - width), top, width, 17));
+}
+
 } // namespace
 
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(parent) {
@@ -49,7 +57,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     Label1 = new QLabel(QStringLiteral("Formato"), area);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setGeometry(below(24, 78, 46, 13));
+    placeCaption(Label1, 70, 76);
     cxComboFormaExportar = new QComboBox(area);
     cxComboFormaExportar->setObjectName(QStringLiteral("cxComboFormaExportar"));
     cxComboFormaExportar->setEditable(true);
@@ -59,7 +67,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     Label11 = new QLabel(QStringLiteral("Caminho"), area);
     Label11->setObjectName(QStringLiteral("Label11"));
     Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label11->setGeometry(below(23, 108, 47, 13));
+    placeCaption(Label11, 70, 106);
     caminho = new QLineEdit(area);
     caminho->setObjectName(QStringLiteral("caminho"));
     caminho->setGeometry(below(75, 104, 331, 21));
