@@ -322,8 +322,11 @@ void TF_Print_Form5::exportar_excel2(karve::db::Query* Q_Registro, const QString
     try {
         if (!Q_Registro)
             throw Exception(QStringLiteral("Nenhuma consulta para exportar."));
-        QueryWorkbookExport::write(*Q_Registro, book, caminho);
-        book.save(caminho);
+        {
+            karve::ui::WaitCursor wait;
+            QueryWorkbookExport::write(*Q_Registro, book, caminho);
+            book.save(caminho);
+        }
         open =
             karve::ui::MessageService::showWithCaption(
                 QStringLiteral(".:: Processo Concluído ::."), karve::ui::MessageKind::Confirmation,
@@ -348,7 +351,10 @@ void TF_Print_Form5::exportar_pdf(karve::Report* ppRelatorio, const QString& cam
     ppRelatorio->setDeviceType(QString::fromLatin1(karve::Report::kPdfFileDevice));
     ppRelatorio->setOutputFileName(caminho);
     ppRelatorio->setShowPrintDialog(false);
-    ReportPrintJob::print(*ppRelatorio, this);
+    {
+        karve::ui::WaitCursor wait;
+        ReportPrintJob::print(*ppRelatorio, this);
+    }
     karve::ui::MessageService::information(QStringLiteral("Relatório exportado com sucesso"));
 }
 

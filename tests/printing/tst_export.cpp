@@ -289,6 +289,7 @@ private Q_SLOTS:
         QCOMPARE(messages.texts(), QStringList{kWriteError});
         QCOMPARE(messages.messages.first().kind, MessageKind::Information);
         QVERIFY(opener.calls.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void pdfExportAsksBeforeOverwriting_data() {
