@@ -14,38 +14,109 @@ QString firstWord(const QString& statement) {
         ++i;
     return s.left(i).toUpper();
 }
+
+// The statement without its leading blanks and comments.
+QString significant(const QString& text) {
+    int i = 0;
+    while (i < text.size()) {
+        if (text.at(i).isSpace()) {
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("--")) {
+            const int end = text.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? text.size() : end + 1;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            const int end = text.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? text.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    return text.mid(i);
+}
+
+bool isBlock(const QString& text) {
+    const QString word = firstWord(significant(text));
+    return word == QLatin1String("BEGIN") || word == QLatin1String("DECLARE");
+}
+
+// True when the text ends with the word END (blanks after it allowed).
+bool endsWithEnd(const QString& text) {
+    const QString t = text.trimmed();
+    if (!t.endsWith(QLatin1String("END"), Qt::CaseInsensitive))
+        return false;
+    if (t.size() == 3)
+        return true;
+    const QChar before = t.at(t.size() - 4);
+    return !(before.isLetterOrNumber() || before == QLatin1Char('_'));
+}
 } // namespace
 
 QStringList SqlScript::split(const QString& script) {
-    QStringList out;
-    QStringList current;
-    bool block = false;
     QString text = script;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (current.isEmpty()) {
-            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
-                continue;
-            const QString word = firstWord(trimmed);
-            block = word == QLatin1String("BEGIN") || word == QLatin1String("DECLARE");
-        }
-        current << line;
-        if (block) {
-            if (trimmed.toUpper().endsWith(QLatin1String("END;"))) {
-                out << current.join(QLatin1Char('\n')).trimmed();
-                current.clear();
-            }
-        } else if (trimmed.endsWith(QLatin1Char(';'))) {
-            QString statement = current.join(QLatin1Char('\n')).trimmed();
-            statement.chop(1);
+    QStringList out;
+    QString current;
+    auto finish = [&](bool keepSemicolon) {
+        QString statement = current.trimmed();
+        if (keepSemicolon)
+            statement += QLatin1Char(';');
+        current.clear();
+        if (!significant(statement).isEmpty())
             out << statement;
-            current.clear();
+    };
+    enum class In { Code, Text, Name, LineComment, BlockComment } in = In::Code;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        switch (in) {
+        case In::Text:
+            current += c;
+            if (c == QLatin1Char('\'')) // a doubled quote reopens at once
+                in = In::Code;
+            continue;
+        case In::Name:
+            current += c;
+            if (c == QLatin1Char('"'))
+                in = In::Code;
+            continue;
+        case In::LineComment:
+            current += c;
+            if (c == QLatin1Char('\n'))
+                in = In::Code;
+            continue;
+        case In::BlockComment:
+            current += c;
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                current += next;
+                ++i;
+                in = In::Code;
+            }
+            continue;
+        case In::Code:
+            break;
         }
+        if (c == QLatin1Char('\'')) {
+            in = In::Text;
+        } else if (c == QLatin1Char('"')) {
+            in = In::Name;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            in = In::LineComment;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            in = In::BlockComment;
+        } else if (c == QLatin1Char(';')) {
+            // An anonymous block ends only at its final END.
+            if (!isBlock(current)) {
+                finish(false);
+                continue;
+            }
+            if (endsWithEnd(current)) {
+                finish(true);
+                continue;
+            }
+        }
+        current += c;
     }
-    const QString rest = current.join(QLatin1Char('\n')).trimmed();
-    if (!rest.isEmpty())
-        out << rest;
+    finish(false);
     return out;
 }
 

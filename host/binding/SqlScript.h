@@ -8,7 +8,8 @@ class QTextStream;
 namespace karve::host {
 
 // Runs a script of statements through the engine and its dialect adapter:
-// one statement per ";" at a line end, anonymous blocks up to "END;".
+// statements end at ";" (not inside quotes or comments), anonymous blocks
+// (BEGIN or DECLARE) at their final "END;".
 class SqlScript {
 public:
     static QStringList split(const QString& script);
