@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QToolButton>
 
 namespace karve::plugin {
@@ -242,6 +243,12 @@ QString TF_Erro::technicalText(const QString& memoText, const QString& technical
 
 void TF_Erro::Copiarinformaestcnicas1Click(QObject*) {
     QGuiApplication::clipboard()->setText(technicalText(memoText(), sMensagemTecnica));
+}
+
+void TF_Erro::showEvent(QShowEvent* event) {
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    Form::showEvent(event);
 }
 
 } // namespace karve::plugin

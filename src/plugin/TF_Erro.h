@@ -55,6 +55,10 @@ public:
     static QString zeraInconsistenciaSql();
     static QString mensagemErroSql();
 
+protected:
+    // Centred on the screen, not over the hidden window that owns it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void processarInconsistencias();
     QString traduzir(const QString& message);

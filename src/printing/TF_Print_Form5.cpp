@@ -62,29 +62,6 @@ QToolButton* speedButton(QWidget* parent, const QString& name, const QString& ca
     return b;
 }
 
-struct DialogText {
-    const char* key;
-    FormTranslator::Texts texts;
-};
-
-// The Portuguese column keeps the toolkit's English defaults.
-const DialogText kDialogTexts[] = {
-    {"warning", {"Warning", "Advertencia", "Warning"}},
-    {"error", {"Error", "Error", "Error"}},
-    {"information", {"Information", "Información", "Information"}},
-    {"confirmation", {"Confirm", "Confirmar", "Confirm"}},
-    {"yes", {"&Yes", "&Sí", "&Yes"}},
-    {"no", {"&No", "&No", "&No"}},
-    {"ok", {"OK", "OK", "OK"}},
-    {"cancel", {"Cancel", "Cancelar", "Cancel"}},
-    {"abort", {"&Abort", "&Abortar", "&Abort"}},
-    {"retry", {"&Retry", "&Reintente", "&Retry"}},
-    {"ignore", {"&Ignore", "&Pasar por alto", "&Ignore"}},
-    {"all", {"&All", "&Todo", "&All"}},
-    {"no to all", {"N&o to All", "N&o a todo", "N&o to All"}},
-    {"yes to all", {"Yes to &All", "Sí &a todo", "Yes to &All"}},
-    {"help", {"&Help", "&Ayudar", "&Help"}},
-};
 } // namespace
 
 TF_Print_Form5::TF_Print_Form5(QWidget* parent) : Form(parent) {
@@ -175,15 +152,14 @@ void TF_Print_Form5::buildTranslations() {
            {"Enviar E-mail", "Enviar correo", "Send E-mail"});
     t->add(QStringLiteral("B_Sair"), Property::Hint,
            {"Fechar a janela", "Cierre la ventana", "Close the window"});
-    for (const DialogText& d : kDialogTexts)
-        t->addText(QString::fromLatin1(d.key), d.texts);
+    for (const QString& key : karve::ui::MessageService::dialogTextKeys())
+        t->addText(key, {karve::ui::MessageService::dialogText(key, 1),
+                         karve::ui::MessageService::dialogText(key, 2),
+                         karve::ui::MessageService::dialogText(key, 3)});
 }
 
 QStringList TF_Print_Form5::dialogTextKeys() {
-    QStringList keys;
-    for (const DialogText& d : kDialogTexts)
-        keys << QString::fromLatin1(d.key);
-    return keys;
+    return karve::ui::MessageService::dialogTextKeys();
 }
 
 void TF_Print_Form5::FormCreate(QObject*) {

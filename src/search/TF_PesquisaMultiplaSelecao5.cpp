@@ -5,6 +5,8 @@
 
 namespace karve::search {
 
+QPointer<TF_PesquisaMultiplaSelecao5> F_PesquisaMultiplaSelecao5;
+
 namespace {
 PesquisaDialogBase::Options options() {
     PesquisaDialogBase::Options o;

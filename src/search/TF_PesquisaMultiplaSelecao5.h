@@ -2,6 +2,7 @@
 
 #include "PesquisaDialogBase.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -33,5 +34,8 @@ public:
 protected:
     void confirmarLinhaUnica() override;
 };
+
+// The dialog of the search running now, if any.
+extern QPointer<TF_PesquisaMultiplaSelecao5> F_PesquisaMultiplaSelecao5;
 
 } // namespace karve::search

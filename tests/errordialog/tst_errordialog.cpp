@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 
 using namespace karve;
@@ -180,6 +181,17 @@ private Q_SLOTS:
         erro.Translate(nullptr, Exception(QStringLiteral("ORA-01476")));
         QCOMPARE(result, ui::ModalResult::Ok);
         QVERIFY(!erro.isVisible());
+    }
+
+    void centredOnTheScreen() {
+        // Owned by a hidden window in a corner, as at module start.
+        QWidget owner;
+        owner.setGeometry(0, 0, 50, 50);
+        TF_Erro erro(&owner);
+        erro.show();
+        const QPoint centre = erro.screen()->availableGeometry().center();
+        QVERIFY((erro.geometry().center() - centre).manhattanLength() <= 2);
+        erro.hide();
     }
 
     void copyTechnicalInformation() {

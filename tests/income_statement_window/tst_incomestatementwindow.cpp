@@ -504,13 +504,22 @@ private Q_SLOTS:
         ui::ModuleApplication::instance().setExceptionHook(
             [&](QObject*, const Exception& e) { failures << e.message(); });
         int printed = 0;
-        const auto previous = printing::ReportPrintJob::setHandler([&](Report&) { ++printed; });
+        QList<const Report*> reports;
+        const auto previous = printing::ReportPrintJob::setHandler([&](Report& r) {
+            ++printed;
+            reports << &r;
+        });
         test::MessageRecorder rec;
 
         w->B_Imprime->click();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
         QVERIFY2(rec.messages.isEmpty(), qPrintable(rec.texts().join('\n')));
         QCOMPARE(printed, 1);
+        // A second run prints the same report, whose logo was fetched once.
+        w->B_Imprime->click();
+        QCOMPARE(printed, 2);
+        QCOMPARE(reports.at(1), reports.at(0));
+        printed = 1;
         QVERIFY(!w->findChild<printing::TF_Preview*>());
         QVERIFY(!w->dados()->relatorio()->isEmpty());
 
@@ -567,6 +576,10 @@ private Q_SLOTS:
         QCOMPARE(h.tipoGrupo, QStringLiteral("Produtos"));
         QCOMPARE(h.familia, w->Edt_Familia->text() + " - Familia A");
         QCOMPARE(h.grupo, QStringLiteral("0 - <Todos>"));
+        // Only the group prints 0 for an empty edit.
+        w->Edt_Familia->setText(QString());
+        w->Label11->setText(QStringLiteral("<Todas>"));
+        QCOMPARE(w->cabecalho().familia, QStringLiteral(" - <Todas>"));
     }
 };
 

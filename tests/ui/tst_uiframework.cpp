@@ -83,6 +83,30 @@ private Q_SLOTS:
         QCOMPARE(calls, QStringList({"edit", "form", "form"}));
     }
 
+    // Return and the keypad's Enter are one key for a menu bound to Return.
+    void returnShortcutTakesEitherEnterKey_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void returnShortcutTakesEitherEnterKey() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Form form;
+        auto* edit = new QLineEdit(&form);
+        (new QVBoxLayout(&form))->addWidget(edit);
+        int confirmed = 0;
+        auto* menu = new PopupMenu(&form);
+        menu->addItem("OK", Qt::Key_Return, [&](QObject*) { ++confirmed; });
+        form.setPopupMenu(menu);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(confirmed, 1);
+    }
+
     void keyPreviewSwallows() {
         Form form;
         auto* edit = new QLineEdit(&form);

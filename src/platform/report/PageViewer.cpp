@@ -4,6 +4,7 @@
 #include "Report.h"
 #include "ReportDocument.h"
 #include "ReportPagePainter.h"
+#include "ReportPdfDevice.h"
 #include "ReportPrinterDevice.h"
 
 #include <QCoreApplication>
@@ -134,12 +135,21 @@ void PageViewer::print() {
 void PageViewer::printWithDialog() {
     if (!m_doc || m_doc->pageCount() == 0)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, m_doc->pageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (dialog.exec() != QDialog::Accepted)
+    // The pages go where the report is set to send them.
+    if (m_report && m_report->deviceType() == QLatin1String(Report::kPdfFileDevice)) {
+        ReportPdfDevice::write(*m_doc, m_report->outputFileName());
         return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (m_report)
+        printer.setDocName(m_report->documentTitle());
+    if (!m_report || m_report->showPrintDialog()) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setMinMax(1, m_doc->pageCount());
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
     QProgressDialog progress(QStringLiteral("Imprimindo..."), QStringLiteral("Cancelar"), 0,
                              m_doc->pageCount(), this);
     progress.setWindowModality(Qt::WindowModal);

@@ -123,7 +123,12 @@ bool Form::runShortcut(QWidget* control, const QKeySequence& key) {
 }
 
 bool Form::dispatchKey(QWidget* receiver, QKeyEvent* event) {
-    const QKeySequence key(event->keyCombination());
+    // The keypad's Enter is the same key as Return for the user.
+    Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    int code = event->key();
+    if (code == Qt::Key_Enter)
+        code = Qt::Key_Return;
+    const QKeySequence key(QKeyCombination(modifiers, static_cast<Qt::Key>(code)));
     if (runShortcut(receiver, key))
         return true;
     if (m_keyPreview && onKeyPress) {

@@ -92,42 +92,78 @@ int MessageService::language() {
     return currentLanguage();
 }
 
+namespace {
+struct DialogText {
+    const char* key;
+    const char* texts[3]; // Portuguese, Spanish, English
+};
+
+// The standard dialogs' captions and buttons; the Portuguese column keeps the
+// English defaults.
+const DialogText kDialogTexts[] = {
+    {"warning", {"Warning", "Advertencia", "Warning"}},
+    {"error", {"Error", "Error", "Error"}},
+    {"information", {"Information", "Información", "Information"}},
+    {"confirmation", {"Confirm", "Confirmar", "Confirm"}},
+    {"yes", {"&Yes", "&Sí", "&Yes"}},
+    {"no", {"&No", "&No", "&No"}},
+    {"ok", {"OK", "OK", "OK"}},
+    {"cancel", {"Cancel", "Cancelar", "Cancel"}},
+    {"abort", {"&Abort", "&Abortar", "&Abort"}},
+    {"retry", {"&Retry", "&Reintente", "&Retry"}},
+    {"ignore", {"&Ignore", "&Pasar por alto", "&Ignore"}},
+    {"all", {"&All", "&Todo", "&All"}},
+    {"no to all", {"N&o to All", "N&o a todo", "N&o to All"}},
+    {"yes to all", {"Yes to &All", "Sí &a todo", "Yes to &All"}},
+    {"help", {"&Help", "&Ayudar", "&Help"}},
+};
+} // namespace
+
+QStringList MessageService::dialogTextKeys() {
+    QStringList keys;
+    for (const DialogText& d : kDialogTexts)
+        keys << QString::fromLatin1(d.key);
+    return keys;
+}
+
+QString MessageService::dialogText(const QString& key, int language) {
+    const int column = language >= 1 && language <= 3 ? language - 1 : 0;
+    for (const DialogText& d : kDialogTexts)
+        if (key == QLatin1String(d.key))
+            return QString::fromUtf8(d.texts[column]);
+    return QString();
+}
+
 QString MessageService::caption(MessageKind kind) {
-    const int l = currentLanguage();
     switch (kind) {
     case MessageKind::Warning:
-        return l == 3   ? QStringLiteral("Warning")
-               : l == 2 ? QStringLiteral("Advertencia")
-                        : QStringLiteral("Aviso");
+        return dialogText(QStringLiteral("warning"), language());
     case MessageKind::Error:
-        return l == 1 ? QStringLiteral("Erro") : QStringLiteral("Error");
+        return dialogText(QStringLiteral("error"), language());
     case MessageKind::Information:
-        return l == 3   ? QStringLiteral("Information")
-               : l == 2 ? QStringLiteral("Información")
-                        : QStringLiteral("Informação");
+        return dialogText(QStringLiteral("information"), language());
     case MessageKind::Confirmation:
-        return l == 3   ? QStringLiteral("Confirm")
-               : l == 2 ? QStringLiteral("Confirmación")
-                        : QStringLiteral("Confirmação");
+        return dialogText(QStringLiteral("confirmation"), language());
     }
     return QString();
 }
 
 QString MessageService::buttonText(ModalResult button) {
-    const int l = currentLanguage();
     switch (button) {
     case ModalResult::Ok:
-        return QStringLiteral("OK");
+        return dialogText(QStringLiteral("ok"), language());
     case ModalResult::Cancel:
-        return l == 3 ? QStringLiteral("Cancel") : QStringLiteral("Cancelar");
+        return dialogText(QStringLiteral("cancel"), language());
+    case ModalResult::Abort:
+        return dialogText(QStringLiteral("abort"), language());
+    case ModalResult::Retry:
+        return dialogText(QStringLiteral("retry"), language());
+    case ModalResult::Ignore:
+        return dialogText(QStringLiteral("ignore"), language());
     case ModalResult::Yes:
-        return l == 3   ? QStringLiteral("&Yes")
-               : l == 2 ? QStringLiteral("&Sí")
-                        : QStringLiteral("&Sim");
+        return dialogText(QStringLiteral("yes"), language());
     case ModalResult::No:
-        return l == 3   ? QStringLiteral("&No")
-               : l == 2 ? QStringLiteral("&No")
-                        : QStringLiteral("&Não");
+        return dialogText(QStringLiteral("no"), language());
     default:
         return QString();
     }

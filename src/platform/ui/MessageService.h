@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -53,6 +54,10 @@ public:
     static int language();
     static QString caption(MessageKind kind);
     static QString buttonText(ModalResult button);
+    // The standard dialogs' texts by key ("warning", "yes", "no to all" ...)
+    // in a language (1 Portuguese, 2 Spanish, 3 English).
+    static QStringList dialogTextKeys();
+    static QString dialogText(const QString& key, int language);
 };
 
 } // namespace karve::ui

@@ -670,6 +670,7 @@ void TF_RDemonstrativoResultadoExercicio::pesquisaMultipla(int chave, QPlainText
     // One dialog per search, released on every path.
     auto* dialogo = new karve::search::TF_PesquisaMultiplaSelecao5();
     dialogo->setObjectName(QStringLiteral("F_PesquisaMultiplaSelecao5"));
+    karve::search::F_PesquisaMultiplaSelecao5 = dialogo;
     struct Liberar {
         karve::search::TF_PesquisaMultiplaSelecao5* d;
         ~Liberar() { d->release(); }
@@ -755,11 +756,10 @@ IncomeStatementHeader TF_RDemonstrativoResultadoExercicio::cabecalho() const {
     h.categoriaCompra = CategoriaCompra;
     if (auto* b = m_grupoTipo->checkedButton())
         h.tipoGrupo = b->text();
-    const auto codigo = [](const karve::forms::TNumEdit* e) {
-        return e->text().isEmpty() ? QStringLiteral("0") : e->text();
-    };
-    h.familia = codigo(Edt_Familia) + QStringLiteral(" - ") + Label11->text();
-    h.grupo = codigo(Edt_Grupo) + QStringLiteral(" - ") + Label8->text();
+    h.familia = Edt_Familia->text() + QStringLiteral(" - ") + Label11->text();
+    // Only the group prints 0 for an empty edit.
+    h.grupo = (Edt_Grupo->text().isEmpty() ? QStringLiteral("0") : Edt_Grupo->text()) +
+              QStringLiteral(" - ") + Label8->text();
     h.desconsiderarContas = DesconsideraContas;
     h.desconsiderarGrupos = DesconsideraGrupo;
     h.nomeUsuario = ServerHelpers::UsuarioBanco();
@@ -800,8 +800,8 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
             campo->chop(1);
     }
 
-    // The report of an earlier run reads the data being replaced.
-    m_relatorio.reset();
+    // The report stays from run to run (its pipelines find the data's fields
+    // by name), so the logo is fetched once per window.
     if (!m_dados)
         m_dados = std::make_unique<IncomeStatementData>();
     m_dados->run(parametros());
@@ -828,6 +828,7 @@ void TF_RDemonstrativoResultadoExercicio::prepararRelatorio(bool imprimir) {
     }
     auto* preview = new karve::printing::TF_Preview(this);
     preview->setObjectName(QStringLiteral("F_Preview"));
+    karve::printing::F_Preview = preview;
     struct Liberar {
         karve::printing::TF_Preview* p;
         ~Liberar() { p->release(); }
