@@ -19,6 +19,12 @@ int FormTranslator::column(int language) {
 }
 
 void FormTranslator::add(const QString& objectName, Property property, const Texts& texts) {
+    // A derived window's entry takes the place of its base's.
+    for (Entry& e : m_entries)
+        if (e.objectName == objectName && e.property == property) {
+            e.texts = texts;
+            return;
+        }
     m_entries.append({objectName, property, texts});
 }
 

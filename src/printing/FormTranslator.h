@@ -26,7 +26,8 @@ public:
     // Owned by the window it translates.
     explicit FormTranslator(QWidget* form);
 
-    // An empty object name means the window itself (its caption).
+    // An empty object name means the window itself (its caption). A second
+    // entry for the same control and property replaces the first.
     void add(const QString& objectName, Property property, const Texts& texts);
     // Texts that belong to no control (the message dialogs' captions and buttons).
     void addText(const QString& key, const Texts& texts);

@@ -37,8 +37,9 @@ QRect below(int left, int top, int width, int height) {
 // A right-aligned caption grows to the left of its right edge, whatever the
 // face's width.
 void placeCaption(QLabel* label, int rightEdge, int top) {
-    const int width = label->fontMetrics().horizontalAdvance(label->text()) + 2;
-    label->setGeometry(below(std::max(0, rightEdge - width), top, width, 17));
+    const QFontMetrics metrics = label->fontMetrics();
+    const int width = metrics.horizontalAdvance(label->text()) + 2;
+    label->setGeometry(below(std::max(0, rightEdge - width), top, width, metrics.height()));
 }
 
 } // namespace
@@ -57,7 +58,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     Label1 = new QLabel(QStringLiteral("Formato"), area);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    placeCaption(Label1, 70, 76);
+    placeCaption(Label1, 70, 78);
     cxComboFormaExportar = new QComboBox(area);
     cxComboFormaExportar->setObjectName(QStringLiteral("cxComboFormaExportar"));
     cxComboFormaExportar->setEditable(true);
@@ -67,7 +68,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     Label11 = new QLabel(QStringLiteral("Caminho"), area);
     Label11->setObjectName(QStringLiteral("Label11"));
     Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    placeCaption(Label11, 70, 106);
+    placeCaption(Label11, 70, 108);
     caminho = new QLineEdit(area);
     caminho->setObjectName(QStringLiteral("caminho"));
     caminho->setGeometry(below(75, 104, 331, 21));
@@ -75,7 +76,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     b_arquivo->setObjectName(QStringLiteral("b_arquivo"));
     b_arquivo->setAutoRaise(true);
     b_arquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    b_arquivo->setToolTip(QStringLiteral("Escolher o arquivo"));
+    b_arquivo->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
     b_arquivo->setGeometry(below(412, 103, 20, 22));
     setTabOrder(cxComboFormaExportar, caminho);
 
@@ -107,7 +108,7 @@ void TF_RelatorioExportar::FormCreate(QObject* sender) {
 }
 
 void TF_RelatorioExportar::FormDestroy(QObject*) {
-    delete F_Print_Form5;
+    delete F_Print_Form5.data(); // null when its owner went first
     F_Print_Form5 = nullptr;
 }
 
@@ -133,9 +134,10 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* sender) {
         caminho->setFocus();
         return;
     }
-    // A typed text that names no entry counts as the second format.
-    const int format = cxComboFormaExportar->findText(cxComboFormaExportar->currentText(),
-                                                      Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // A typed text that names no entry counts as the second format; "excel"
+    // names the first as well as "Excel" does.
+    const int format =
+        cxComboFormaExportar->findText(cxComboFormaExportar->currentText(), Qt::MatchFixedString);
     if (format == 0)
         F_Print_Form5->exportar_excel2(Q_Registro, caminho->text());
     else

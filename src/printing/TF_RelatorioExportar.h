@@ -49,7 +49,7 @@ public:
     int NumeroTotalColunas = 0;
 
     // The hidden print form whose export operations the dialog runs.
-    TF_Print_Form5* F_Print_Form5 = nullptr;
+    QPointer<TF_Print_Form5> F_Print_Form5;
 
     void FormCreate(QObject* sender);
     void FormShow(QObject* sender);

@@ -4,6 +4,7 @@
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "Field.h"
+#include "FormTranslator.h"
 #include "IncomeStatementData.h"
 #include "LookupComboBox.h"
 #include "MessageRecorder.h"
@@ -563,6 +564,14 @@ private Q_SLOTS:
         QCOMPARE(rec.texts(), QStringList{"Conta Contábil inexistente!"});
         QVERIFY(!w->dados());
         QVERIFY(!w->botaoClicado());
+    }
+
+    void captionStaysPortugueseWhenTheLanguageChanges() {
+        w->siLang_F_Print_Form5->apply(3);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Demonstrativo do Resultado do Exercício"));
+        QCOMPARE(w->B_Sair->text(), QStringLiteral("E&xit")); // the base's buttons do change
+        w->siLang_F_Print_Form5->apply(1);
+        QCOMPARE(w->B_Sair->text(), QStringLiteral("&Sair"));
     }
 
     void headerComposesTheControls() {

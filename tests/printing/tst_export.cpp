@@ -373,6 +373,8 @@ private Q_SLOTS:
             << QStringLiteral("PDF") << QStringLiteral("rel") << QStringLiteral("rel.pdf");
         QTest::newRow("PDF gets .pdf even after .pdf")
             << QStringLiteral("PDF") << QStringLiteral("rel.pdf") << QStringLiteral("rel.pdf.pdf");
+        QTest::newRow("the first format typed in lower case")
+            << QStringLiteral("excel") << QStringLiteral("planilha") << QStringLiteral("planilha");
         QTest::newRow("a format named by no entry is PDF")
             << QStringLiteral("Planilha") << QStringLiteral("outro") << QStringLiteral("outro.pdf");
     }

@@ -9,8 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 using namespace karve;
 using karve::test::XlsxReader;
@@ -114,6 +116,42 @@ private Q_SLOTS:
         // Nothing half-written is left beside it.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("anterior.xlsx")});
+    }
+
+    // Replacing a file follows a link to it and keeps the file's permissions.
+    void replacingKeepsLinksAndPermissions() {
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("real.xlsx"));
+        const QString link = dir.filePath(QStringLiteral("atalho.xlsx"));
+        {
+            QFile f(real);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier");
+        }
+        const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(real, permissions));
+        const auto before = QFile::permissions(real);
+        QVERIFY(QFile::link(real, link));
+        XlsWorkbook book;
+        book.sheet(0).setText(0, 0, QStringLiteral("novo"));
+        book.save(link);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(XlsxReader(real).cell(0, QStringLiteral("A1")).value, QStringLiteral("novo"));
+        QCOMPARE(QFile::permissions(real), before);
+    }
+
+    // The format has no infinite number; such a value must not spoil the file.
+    void nonFiniteNumbersGoAsText() {
+        XlsWorkbook book;
+        book.sheet(0).setNumber(0, 0, std::numeric_limits<double>::infinity());
+        book.sheet(0).setNumber(0, 1, std::numeric_limits<double>::quiet_NaN());
+        book.sheet(0).setNumber(0, 2, 2.5);
+        book.save(path(QStringLiteral("infinito.xlsx")));
+        const XlsxReader r(path(QStringLiteral("infinito.xlsx")));
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QCOMPARE(r.cell(0, QStringLiteral("A1")).type, QStringLiteral("text"));
+        QCOMPARE(r.cell(0, QStringLiteral("B1")).type, QStringLiteral("text"));
+        QCOMPARE(r.cell(0, QStringLiteral("C1")).number(), 2.5);
     }
 
     void cellOutsideTheSheetFails() {

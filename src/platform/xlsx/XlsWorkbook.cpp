@@ -74,7 +74,14 @@ void writeSheet(lxw_workbook* book, const XlsSheet& sheet, lxw_format* dateForma
                           path);
                 break;
             case XlsCell::Kind::Number:
-                check(worksheet_write_number(ws, row, col, cell.number, nullptr), path);
+                // The format has no infinite or undefined number: such a value goes as text.
+                if (std::isfinite(cell.number))
+                    check(worksheet_write_number(ws, row, col, cell.number, nullptr), path);
+                else
+                    check(worksheet_write_string(ws, row, col,
+                                                 QString::number(cell.number).toUtf8().constData(),
+                                                 nullptr),
+                          path);
                 break;
             case XlsCell::Kind::Integer:
                 check(worksheet_write_number(ws, row, col, static_cast<double>(cell.integer),
@@ -127,7 +134,10 @@ XlsSheet& XlsWorkbook::addSheet() {
 void XlsWorkbook::save(const QString& path) const {
     if (path.isEmpty())
         fail(path, QStringLiteral("caminho vazio"));
-    const QFileInfo target(path);
+    // A link is followed: the file it names is replaced and the link stays.
+    const QFileInfo given(path);
+    const QString real = given.isSymLink() ? given.symLinkTarget() : path;
+    const QFileInfo target(real);
     if (target.isDir())
         fail(path, QStringLiteral("o caminho é uma pasta"));
     const QDir folder = target.absoluteDir();
@@ -161,7 +171,10 @@ void XlsWorkbook::save(const QString& path) const {
         writeSheet(writer.book(), sheet, dateFormat, dateTimeFormat, path);
     check(writer.close(), path);
 
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
+    // A replaced file keeps its permissions.
+    if (target.exists())
+        QFile::setPermissions(partial, QFile::permissions(real));
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(real).constData()) !=
         0)
         fail(path, QString::fromLocal8Bit(std::strerror(errno)));
     cleanup.path.clear();

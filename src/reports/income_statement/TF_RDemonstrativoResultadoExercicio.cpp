@@ -12,6 +12,7 @@
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "Field.h"
+#include "FormTranslator.h"
 #include "FormatSettings.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
@@ -160,7 +161,11 @@ QWidget* grupoRadio(QWidget* parent, const QString& name, QButtonGroup*& group,
 TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(QWidget* owner)
     : TF_Print_Form5(owner) {
     setObjectName(QStringLiteral("F_RDemonstrativoResultadoExercicio"));
-    setWindowTitle(QStringLiteral("Demonstrativo do Resultado do Exercício"));
+    const QString titulo = QStringLiteral("Demonstrativo do Resultado do Exercício");
+    setWindowTitle(titulo);
+    // The window's own caption is Portuguese in every language.
+    siLang_F_Print_Form5->add(QString(), karve::printing::FormTranslator::Property::Caption,
+                              {titulo, titulo, titulo});
     // The layout is laid out in pixels for a small 8-point face; a larger
     // default font would clip the long captions.
     QFont face(QStringLiteral("Arial"));
