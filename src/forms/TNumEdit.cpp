@@ -94,18 +94,19 @@ void TNumEdit::selectAllWhenFocused() {
 bool TNumEdit::checkRangeOnExit() {
     if (rangeOk())
         return true;
+    // The focus is leaving right now; take it back once that is done, also
+    // when the handler reports the value and stops.
+    QTimer::singleShot(0, this, [this] {
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+    });
+    selectAll();
     if (FOnOutOfRange) {
         const auto copy = FOnOutOfRange;
         copy(this);
     } else {
         beep();
     }
-    selectAll();
-    // The focus is leaving right now; take it back once that is done.
-    QTimer::singleShot(0, this, [this] {
-        setFocus(Qt::OtherFocusReason);
-        selectAll();
-    });
     return false;
 }
 

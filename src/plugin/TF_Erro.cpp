@@ -229,8 +229,12 @@ QString TF_Erro::memoText() const {
     const QString text = Memo1->toPlainText();
     if (text.isEmpty())
         return {};
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // A final line break ends the last line; it starts no empty one.
+    if (text.endsWith(QLatin1Char('\n')))
+        lines.removeLast();
     QString out;
-    for (const QString& line : text.split(QLatin1Char('\n')))
+    for (const QString& line : lines)
         out += line + QStringLiteral("\r\n");
     return out;
 }

@@ -137,6 +137,11 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : Form(parent) {
 
 TF_Print_Form5::~TF_Print_Form5() = default;
 
+void TF_Print_Form5::showEvent(QShowEvent* event) {
+    setFixedSize(size());
+    Form::showEvent(event);
+}
+
 void TF_Print_Form5::buildTranslations() {
     FormTranslator* t = siLang_F_Print_Form5;
     t->add(QString(), Property::Caption, {"Relatorio", "Reporte", "Report"});

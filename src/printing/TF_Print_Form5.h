@@ -94,6 +94,10 @@ public:
     // The message dialogs' items in the table ("warning", "yes", "no to all" ...).
     static QStringList dialogTextKeys();
 
+protected:
+    // The window keeps the size it is shown at: a fixed border.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void AbrePlanilha(const QString& fileName);
     bool AbreExcel(const QString& fileName);

@@ -183,6 +183,23 @@ private Q_SLOTS:
         QVERIFY(!erro.isVisible());
     }
 
+    // Each memo line ends with one line break, also when the text ends with one.
+    void copiedTextAddsNoEmptyLine() {
+        ShownWindows shown(*db);
+        TF_Erro erro;
+        erro.Memo1->setPlainText(QStringLiteral("Primeira\nSegunda\n"));
+        erro.sMensagemTecnica = QStringLiteral("ORA-00001");
+        erro.Copiarinformaestcnicas1->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("****** Mensagem Exibida ******\r\n"
+                                "Primeira\r\n"
+                                "Segunda\r\n"
+                                "\r\n"
+                                "\r\n"
+                                "****** Mensagem Técnica ******\r\n"
+                                "ORA-00001\r\n"));
+    }
+
     void centredOnTheScreen() {
         // Owned by a hidden window in a corner, as at module start.
         QWidget owner;

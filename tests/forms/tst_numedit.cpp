@@ -1,4 +1,6 @@
+#include "Exception.h"
 #include "FormatSettings.h"
+#include "ModuleApplication.h"
 #include "NumEditFormat.h"
 #include "TNumEdit.h"
 
@@ -246,6 +248,28 @@ private Q_SLOTS:
         QCOMPARE(outOfRange, passes ? 0 : 1);
         if (!passes)
             QTRY_VERIFY(h.edit->hasFocus()); // the focus comes back
+    }
+
+    // A range handler that reports and stops, as the module's checks do,
+    // keeps its failure inside the module and the focus in the edit.
+    void failingRangeHandlerStaysInTheModule() {
+        Host h;
+        h.edit->setMinValue(1);
+        h.edit->setMaxValue(10);
+        h.edit->setValue(20);
+        QStringList reported;
+        karve::ui::ModuleApplication::instance().setExceptionHook(
+            [&](QObject*, const karve::Exception& e) { reported << e.message(); });
+        h.edit->FOnOutOfRange = [](QObject*) {
+            throw karve::Exception(QStringLiteral("Valor fora da faixa"));
+        };
+        int exits = 0;
+        karve::ui::ControlEvents::of(h.edit).onExit = [&](QObject*) { ++exits; };
+        h.other->setFocus();
+        karve::ui::ModuleApplication::instance().clearExceptionHook();
+        QCOMPARE(reported, QStringList{QStringLiteral("Valor fora da faixa")});
+        QCOMPARE(exits, 0);
+        QTRY_VERIFY(h.edit->hasFocus());
     }
 };
 

@@ -205,6 +205,14 @@ private Q_SLOTS:
         QCOMPARE(later.B_Visualiza->text(), QString("&Visualiza"));
     }
 
+    void borderIsFixed() {
+        SampleReportWindow w;
+        w.resize(500, 220);
+        w.show();
+        QCOMPARE(w.minimumSize(), QSize(500, 220));
+        QCOMPARE(w.maximumSize(), QSize(500, 220));
+    }
+
     void generationFailureReachesTheHookAndReleasesThePreview() {
         HookRecorder hook;
         Report report;

@@ -77,8 +77,14 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
             break;
         if (m_skipExit)
             break;
-        if (exitCheck && !exitCheck())
-            break;
+        if (exitCheck) {
+            // A failing check (a range handler's message and silent abort)
+            // refuses the exit like a false answer and never reaches Qt.
+            bool passed = false;
+            ModuleApplication::instance().guard(m_control, [&] { passed = exitCheck(); });
+            if (!passed)
+                break;
+        }
         fire(onExit);
         break;
     }
