@@ -230,7 +230,9 @@ void TF_RDemonstrativoResultadoExercicio::criarControles() {
                                 {QStringLiteral("Criação"), 'C'}},
                                top(117), 320);
     auto* resumo = new QLabel(QStringLiteral("(para Resumo das Despesas)"), area);
-    resumo->setGeometry(kControlLeft + 324, top(117), 643 - kControlLeft - 332, 21);
+    // At the row's right end, right-aligned, so the whole text shows.
+    resumo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    resumo->setGeometry(kControlLeft + 320, top(117), 643 - 4 - (kControlLeft + 320), 21);
 
     rotulo(area, QStringLiteral("Data Base"), top(136));
     Edt_DataBase = new karve::ui::DateEdit(area);
