@@ -461,10 +461,22 @@ private Q_SLOTS:
         setCode(w->Edt_ContaContabil, conta);
         setCode(w->Edt_Familia, familia);
         w->MAlmoxarifado->clear();
+        const auto keyOne = [this] {
+            return db
+                ->scalar(QStringLiteral("select count(*) from karve.clausula_in "
+                                        "where chave = 1"))
+                .toInt();
+        };
+        const int before = keyOne();
+        QVERIFY(before > 0); // the company's warehouses, written at start
         test::MessageRecorder rec;
         QVERIFY_THROWS_EXCEPTION(EAbort, w->B_VisualizaClick(w->B_Visualiza));
         QCOMPARE(rec.texts(), messages);
         QVERIFY(!w->dados()); // nothing ran
+        // The warehouse check comes after its key was rewritten (emptied).
+        const bool reachedTheLists =
+            messages.last().startsWith(QStringLiteral("Atenção! O Almoxarifado"));
+        QCOMPARE(keyOne(), reachedTheLists ? 0 : before);
     }
 
     void runJoinsTheMemosAndReportsNoData() {

@@ -797,6 +797,9 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
         {4, MCategoriaCompra, &CategoriaCompra},
     };
     for (const auto& [chave, memo, campo] : listas) {
+        // Each key is rewritten on the server as it is read; a later failure
+        // leaves the keys already written.
+        regravarLista(chave, memo, false);
         gravarLista(memo, *campo);
         if (chave == 1 && campo->trimmed().isEmpty()) {
             MessageService::warning(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
