@@ -66,6 +66,25 @@ private Q_SLOTS:
         QCOMPARE(FormatSettings::strToFloat(text), value);
     }
 
+    void floatsRefused_data() {
+        QTest::addColumn<QChar>("sep");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("thousands separator") << QChar('.') << "1,000";
+        QTest::newRow("dot with a comma workstation") << QChar(',') << "1.5";
+        QTest::newRow("infinity") << QChar('.') << "inf";
+        QTest::newRow("not a number") << QChar('.') << "nan";
+        QTest::newRow("letters") << QChar(',') << "12a";
+        QTest::newRow("blank") << QChar(',') << "  ";
+    }
+    void floatsRefused() {
+        QFETCH(QChar, sep);
+        QFETCH(QString, text);
+        FormatSettings::setDecimalSeparator(sep);
+        double v = 0;
+        QVERIFY(!FormatSettings::tryStrToFloat(text, &v));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, FormatSettings::strToFloat(text));
+    }
+
     void integers_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");

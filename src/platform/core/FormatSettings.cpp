@@ -149,11 +149,16 @@ bool FormatSettings::tryStrToFloat(const QString& text, double* out) {
             return false;
         t.replace(sep, QLatin1Char('.'));
     }
+    // As the host's conversion: no thousands separators, no infinity or NaN.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (ok && out)
+    const double v = c.toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    if (out)
         *out = v;
-    return ok;
+    return true;
 }
 
 double FormatSettings::strToFloat(const QString& text) {
