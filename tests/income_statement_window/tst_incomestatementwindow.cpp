@@ -184,6 +184,15 @@ private Q_SLOTS:
         QCOMPARE(lista(1), QList<qint64>{20});
     }
 
+    void closingTheCompanyListReloadsTheWarehouses() {
+        w->show();
+        w->cbxEmpresa->showPopup();
+        w->cbxEmpresa->setCurrentIndex(
+            w->cbxEmpresa->findText(QStringLiteral("( 02)"), Qt::MatchStartsWith));
+        w->cbxEmpresa->hidePopup(); // as the list closes after a pick
+        QCOMPARE(w->MAlmoxarifado->toPlainText(), QStringLiteral("20"));
+    }
+
     void rejectedAccount_data() {
         QTest::addColumn<double>("conta");
         QTest::addColumn<QString>("message");

@@ -223,6 +223,13 @@ private Q_SLOTS:
         QCOMPARE(changes, 1);
         combo.setKeyValue(5); // unknown key: nothing chosen
         QCOMPARE(combo.currentIndex(), -1);
+        // Closing the list says so, also when nothing was picked.
+        int closings = 0;
+        QObject::connect(&combo, &LookupComboBox::closedUp, [&] { ++closings; });
+        combo.show();
+        combo.showPopup();
+        combo.hidePopup();
+        QCOMPARE(closings, 1);
     }
 
     void dateEditMayBeEmpty() {

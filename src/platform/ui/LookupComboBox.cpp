@@ -68,4 +68,9 @@ void LookupComboBox::position(int index) {
         m_query->gotoBookmark(index);
 }
 
+void LookupComboBox::hidePopup() {
+    QComboBox::hidePopup();
+    Q_EMIT closedUp();
+}
+
 } // namespace karve::ui

@@ -20,6 +20,12 @@ public:
     // Chooses the entry with the key (none when absent) and positions the query.
     void setKeyValue(const QVariant& key);
 
+    // Closes the list; closedUp follows, whether an entry was picked or not.
+    void hidePopup() override;
+
+Q_SIGNALS:
+    void closedUp();
+
 private:
     void reload();
     void position(int index);

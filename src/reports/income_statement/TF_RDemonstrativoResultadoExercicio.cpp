@@ -320,7 +320,7 @@ void TF_RDemonstrativoResultadoExercicio::criarControles() {
         setTabOrder(ordem[i - 1], ordem[i]);
 
     ControlEvents::of(cbxEmpresa).onExit = [this](QObject* s) { cbxEmpresaExit(s); };
-    connect(cbxEmpresa, &QComboBox::activated, this, [this] {
+    connect(cbxEmpresa, &karve::ui::LookupComboBox::closedUp, this, [this] {
         karve::ui::ModuleApplication::instance().guard(cbxEmpresa,
                                                        [this] { cbxEmpresaCloseUp(cbxEmpresa); });
     });
