@@ -176,6 +176,9 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(QWidget
 }
 
 TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() {
+    // A list still open closes while the controls are destroyed; its
+    // close-up must not reach this part of the window, already gone then.
+    disconnect(cbxEmpresa, nullptr, this, nullptr);
     // The report reads the data; it goes first.
     m_relatorio.reset();
     m_dados.reset();
