@@ -594,12 +594,34 @@ create table objeto_custo (
 
 const char* const kGerIdx = "";
 
+struct SchemaText {
+    const char* name;
+    const char* tables;
+    const char* indexes;
+};
+
+// Every schema with its statements, in the order the files are created.
+const SchemaText kSchemas[] = {
+    {"karve", kKarve, kKarveIdx}, {"karve_fis", kFis, kFisIdx}, {"karve_mat", kMat, kMatIdx},
+    {"karve_ven", kVen, kVenIdx}, {"karve_fin", kFin, kFinIdx}, {"karve_ger", kGer, kGerIdx},
+};
+
+const SchemaText* find(const QString& schema) {
+    for (const SchemaText& s : kSchemas)
+        if (schema == QLatin1String(s.name))
+            return &s;
+    return nullptr;
+}
+
 } // namespace
 
 const QStringList& StandInSchema::schemaNames() {
-    static const QStringList names{QStringLiteral("karve"),     QStringLiteral("karve_fis"),
-                                   QStringLiteral("karve_mat"), QStringLiteral("karve_ven"),
-                                   QStringLiteral("karve_fin"), QStringLiteral("karve_ger")};
+    static const QStringList names = [] {
+        QStringList out;
+        for (const SchemaText& s : kSchemas)
+            out << QString::fromLatin1(s.name);
+        return out;
+    }();
     return names;
 }
 
@@ -608,35 +630,13 @@ QString StandInSchema::fileName(const QString& schema) {
 }
 
 QString StandInSchema::tableDdl(const QString& schema) {
-    if (schema == QLatin1String("karve"))
-        return QString::fromUtf8(kKarve);
-    if (schema == QLatin1String("karve_fis"))
-        return QString::fromUtf8(kFis);
-    if (schema == QLatin1String("karve_mat"))
-        return QString::fromUtf8(kMat);
-    if (schema == QLatin1String("karve_ven"))
-        return QString::fromUtf8(kVen);
-    if (schema == QLatin1String("karve_fin"))
-        return QString::fromUtf8(kFin);
-    if (schema == QLatin1String("karve_ger"))
-        return QString::fromUtf8(kGer);
-    return QString();
+    const SchemaText* s = find(schema);
+    return s ? QString::fromUtf8(s->tables) : QString();
 }
 
 QString StandInSchema::indexDdl(const QString& schema) {
-    if (schema == QLatin1String("karve"))
-        return QString::fromUtf8(kKarveIdx);
-    if (schema == QLatin1String("karve_fis"))
-        return QString::fromUtf8(kFisIdx);
-    if (schema == QLatin1String("karve_mat"))
-        return QString::fromUtf8(kMatIdx);
-    if (schema == QLatin1String("karve_ven"))
-        return QString::fromUtf8(kVenIdx);
-    if (schema == QLatin1String("karve_fin"))
-        return QString::fromUtf8(kFinIdx);
-    if (schema == QLatin1String("karve_ger"))
-        return QString::fromUtf8(kGerIdx);
-    return QString();
+    const SchemaText* s = find(schema);
+    return s ? QString::fromUtf8(s->indexes) : QString();
 }
 
 } // namespace karve::standin

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Form.h"
+#include "ToolbarStrip.h"
 
 class QFrame;
-class QHBoxLayout;
 class QToolButton;
-class QVBoxLayout;
 class QWidget;
 
 namespace karve::forms {
@@ -24,15 +23,14 @@ public:
     QFrame* Bevel_Panel;
 
     // The area below the toolbar strip where subclasses put their controls.
-    QWidget* clientArea() const { return m_client; }
+    QWidget* clientArea() const { return m_strip.clientArea(); }
     // A toolbar button in the common look (bold navy text, picture above).
     QToolButton* addToolButton(const QString& name, const QString& caption, const QString& hint);
     // A divider of the given width in the toolbar.
     QFrame* addToolDivider(const QString& name, int width);
 
 private:
-    QWidget* m_client;
-    QHBoxLayout* m_toolLayout;
+    karve::ui::ToolbarStrip m_strip;
 };
 
 } // namespace karve::forms

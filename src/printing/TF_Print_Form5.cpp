@@ -20,51 +20,17 @@
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace karve::printing {
 
 using karve::ui::ControlEvents;
 using Property = FormTranslator::Property;
 
-namespace {
-QFrame* whitePanel(QWidget* parent, const QString& name) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
-    return panel;
-}
-
-QToolButton* speedButton(QWidget* parent, const QString& name, const QString& caption,
-                         const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFixedSize(65, 26);
-    b->setFocusPolicy(Qt::NoFocus);
-    QFont f = b->font();
-    f.setBold(true);
-    b->setFont(f);
-    QPalette pal = b->palette();
-    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    b->setPalette(pal);
-    return b;
-}
-
-} // namespace
-
-TF_Print_Form5::TF_Print_Form5(QWidget* parent) : Form(parent) {
+TF_Print_Form5::TF_Print_Form5(QWidget* parent) : Form(parent), m_strip(this) {
     setObjectName(QStringLiteral("F_Print_Form5"));
     setWindowTitle(QStringLiteral("Relatorio"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -72,55 +38,23 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : Form(parent) {
     resize(481, 199);
     setKeyPreview(true);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    Panel_ToolBar = whitePanel(this, QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setFixedHeight(37);
-    auto* strip = new QVBoxLayout(Panel_ToolBar);
-    strip->setContentsMargins(0, 0, 0, 0);
-    strip->setSpacing(0);
-    Panel_TopToolBar = whitePanel(Panel_ToolBar, QStringLiteral("Panel_TopToolBar"));
-    Panel_TopToolBar->setFixedHeight(5);
-    ToolBar1 = whitePanel(Panel_ToolBar, QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(29);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    tools->setSpacing(0);
-    B_Visualiza = speedButton(ToolBar1, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
-                              QStringLiteral("Exibir o relatório em vídeo"));
-    B_Imprime = speedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                            QStringLiteral("Imprimir o relatório"));
-    B_Exportar = speedButton(ToolBar1, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"),
-                             QStringLiteral("Exportar"));
-    B_Envia = speedButton(ToolBar1, QStringLiteral("B_Envia"), QStringLiteral("&Envia"),
-                          QStringLiteral("Enviar E-mail"));
-    B_Sair = speedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                         QStringLiteral("Fechar a janela"));
+    Panel_ToolBar = m_strip.panel();
+    Panel_TopToolBar = m_strip.topPanel();
+    ToolBar1 = m_strip.toolBar();
+    Bevel_Panel = m_strip.bevel();
+    B_Visualiza = m_strip.addButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
+                                    QStringLiteral("Exibir o relatório em vídeo"));
+    B_Imprime = m_strip.addButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                  QStringLiteral("Imprimir o relatório"));
+    B_Exportar = m_strip.addButton(QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"),
+                                   QStringLiteral("Exportar"));
+    B_Envia = m_strip.addButton(QStringLiteral("B_Envia"), QStringLiteral("&Envia"),
+                                QStringLiteral("Enviar E-mail"));
+    B_Sair = m_strip.addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                               QStringLiteral("Fechar a janela"));
     B_Exportar->setVisible(false);
     B_Envia->setVisible(false);
-    ToolButton1 = new QFrame(ToolBar1);
-    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    ToolButton1->setFrameShape(QFrame::VLine);
-    ToolButton1->setFrameShadow(QFrame::Sunken);
-    ToolButton1->setFixedWidth(8);
-    for (QWidget* w : {static_cast<QWidget*>(B_Visualiza), static_cast<QWidget*>(B_Imprime),
-                       static_cast<QWidget*>(B_Exportar), static_cast<QWidget*>(B_Envia),
-                       static_cast<QWidget*>(B_Sair), static_cast<QWidget*>(ToolButton1)})
-        tools->addWidget(w);
-    tools->addStretch(1);
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    Bevel_Panel->setFixedHeight(3);
-    strip->addWidget(Panel_TopToolBar);
-    strip->addWidget(ToolBar1);
-    strip->addWidget(Bevel_Panel);
-    outer->addWidget(Panel_ToolBar);
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("ClientArea"));
-    outer->addWidget(m_client, 1);
+    ToolButton1 = m_strip.addDivider(QStringLiteral("ToolButton1"), 8);
 
     siLang_F_Print_Form5 = new FormTranslator(this);
     buildTranslations();

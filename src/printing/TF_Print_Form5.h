@@ -2,6 +2,7 @@
 
 #include "ControlEvents.h"
 #include "Form.h"
+#include "ToolbarStrip.h"
 
 #include <QPrinter>
 #include <memory>
@@ -55,7 +56,7 @@ public:
     FormTranslator* siLang_F_Print_Form5;
 
     // The area below the toolbar strip where derived windows put their controls.
-    QWidget* clientArea() const { return m_client; }
+    QWidget* clientArea() const { return m_strip.clientArea(); }
     // The printer that the print setup dialog configures.
     QPrinter& printer() { return m_printer; }
 
@@ -111,7 +112,7 @@ private:
     bool m_created = false;
     karve::ui::ControlEvents::NotifyEvent EventoVisualizaFilho;
     karve::ui::ControlEvents::NotifyEvent EventoImprimeFilho;
-    QWidget* m_client;
+    karve::ui::ToolbarStrip m_strip;
     QPrinter m_printer;
     std::unique_ptr<karve::xlsx::XlsWorkbook> m_xls;
     std::unique_ptr<karve::office::SpreadsheetApplication> m_excelApp;

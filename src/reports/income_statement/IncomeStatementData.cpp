@@ -73,14 +73,21 @@ void IncomeStatementData::writeValueList(int key, const QList<qint64>& values) {
 }
 
 void IncomeStatementData::run(const IncomeStatementParameters& params) {
-    m_params = params;
+    writeValueLists(params);
+    open(params);
+}
+
+void IncomeStatementData::writeValueLists(const IncomeStatementParameters& params) {
     writeValueList(1, params.warehouses);
     if (params.warehouses.isEmpty())
         throw Exception(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
     writeValueList(2, params.excludedAccounts);
     writeValueList(3, params.excludedGroups);
     writeValueList(4, params.categories);
+}
 
+void IncomeStatementData::open(const IncomeStatementParameters& params) {
+    m_params = params;
     m_relatorio->close();
     m_relatorio->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(params.company);
     m_relatorio->paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(params.from);

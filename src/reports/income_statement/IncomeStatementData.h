@@ -25,6 +25,9 @@ public:
     // it (which opens the rest). Throws karve::Exception for an empty warehouse
     // list; server errors propagate as EDatabaseError.
     void run(const IncomeStatementParameters& params);
+    // The two steps of run, for a caller that writes the lists as it reads them.
+    void writeValueLists(const IncomeStatementParameters& params);
+    void open(const IncomeStatementParameters& params);
 
     // Rewrites one value list of KARVE.CLAUSULA_IN: clears the key, then
     // inserts each value as text, the way the server helper routines do.

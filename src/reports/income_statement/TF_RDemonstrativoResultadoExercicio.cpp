@@ -817,7 +817,7 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
     // by name), so the logo is fetched once per window.
     if (!m_dados)
         m_dados = std::make_unique<IncomeStatementData>();
-    m_dados->run(parametros());
+    m_dados->open(parametros()); // the lists were written above
     if (m_dados->relatorio()->isEmpty()) {
         MessageService::information(QStringLiteral(
             "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."));
