@@ -67,7 +67,8 @@ psql_admin() {
     "${AS[@]}" psql -X -q -v ON_ERROR_STOP=1 -h "$DIR" -U postgres -d postgres "$@"
 }
 if [ "$(psql_admin -tAc "SELECT count(*) FROM pg_roles WHERE rolname = 'karve'")" = 0 ]; then
-    psql_admin -c "CREATE ROLE karve LOGIN"
+    # CREATEDB lets the server tests make and drop scratch databases.
+    psql_admin -c "CREATE ROLE karve LOGIN CREATEDB"
 fi
 if [ "$(psql_admin -tAc "SELECT count(*) FROM pg_database WHERE datname = 'karve'")" = 0 ]; then
     psql_admin -c "CREATE DATABASE karve OWNER karve ENCODING 'UTF8' TEMPLATE template0"

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "HostRoutines.h"
+#include "PostgresConnectionInfo.h"
 #include "Session.h"
 #include "StandInDatabase.h"
 
@@ -24,9 +25,19 @@ void StandInEngineBinding::install() {
 quintptr StandInEngineBinding::openConnection(const QString& folder, const QString& userName) {
     install();
     db::ParamList params;
-    params.setValue(QStringLiteral("PATH"), folder);
     params.setValue(QStringLiteral("USER NAME"), userName);
+    if (isServer(folder)) {
+        params.setValue(QStringLiteral("URI"), folder);
+        return db::Session::defaultSession()
+            .openConnection(QStringLiteral("POSTGRESQL"), params)
+            ->handle();
+    }
+    params.setValue(QStringLiteral("PATH"), folder);
     return db::Session::defaultSession().openConnection(QStringLiteral("SQLITE"), params)->handle();
+}
+
+bool StandInEngineBinding::isServer(const QString& database) {
+    return db::PostgresConnectionInfo::looksLikeServer(database);
 }
 
 bool StandInEngineBinding::ensureDemoDatabase(const QString& folder) {

@@ -9,8 +9,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Demo host of the income statement module"));
     parser.addHelpOption();
-    parser.addOption(
-        {QStringLiteral("db"), QStringLiteral("Database folder."), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("db"), QStringLiteral("Database folder or PostgreSQL URI."),
+                      QStringLiteral("folder")});
     parser.addOption({QStringLiteral("language"),
                       QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"),
                       QStringLiteral("1")});

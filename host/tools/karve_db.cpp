@@ -2,12 +2,14 @@
 //
 //   karve-db create DB [--demo | --scale N] [--as-of DD/MM/YYYY] [--role-password P]
 //   karve-db sql DB [FILE|-]          (see runSql below)
+// DB is a stand-in folder or the URI of a PostgreSQL database.
 //
 // Exit codes: 0 done, 1 failure, 2 bad arguments.
 
+#include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
-#include "Database.h"
+#include "PgServerDatabase.h"
 #include "Session.h"
 #include "SqlScript.h"
 #include "StandInDatabase.h"
@@ -42,6 +44,8 @@ int usage(const QString& problem) {
     err() << "Uso:\n"
              "  karve-db create DB [--demo | --scale N] [--as-of DD/MM/YYYY] [--role-password P]\n"
              "  karve-db sql DB [FILE|-]\n"
+             "DB é uma pasta do banco local ou a URI de um banco PostgreSQL\n"
+             "(postgresql://... ou host=... dbname=...), que create exige vazio.\n"
              "A senha do papel KARVE_USER vem de --role-password, da variável KARVE_ROLE_PASSWORD\n"
              "ou do arquivo de configuração do módulo (gerada ao acaso quando falta).\n";
     err().flush();
@@ -150,8 +154,13 @@ int create(const QStringList& args) {
         options.rolePassword = configuredPassword(config);
         generated = options.rolePassword.isEmpty();
     }
-    const QString password = StandInDatabase::create(folder, options);
-    out() << "Banco de dados criado em " << QDir(folder).absolutePath() << "\n";
+    const bool server = karve::host::StandInEngineBinding::isServer(folder);
+    const QString password = server ? karve::pgserver::PgServerDatabase::create(folder, options)
+                                    : StandInDatabase::create(folder, options);
+    if (server)
+        out() << "Banco de dados criado no servidor PostgreSQL\n";
+    else
+        out() << "Banco de dados criado em " << QDir(folder).absolutePath() << "\n";
     if (generated) {
         storePassword(config, password);
         out() << "Senha do papel KARVE_USER gerada e gravada em " << config << "\n";
@@ -171,7 +180,7 @@ int runSql(const QStringList& args) {
     if (args.isEmpty() || args.size() > 2)
         return usage(QStringLiteral("sql precisa do banco e, opcionalmente, do arquivo"));
     const QString folder = args.at(0);
-    if (!StandInDatabase::exists(folder)) {
+    if (!karve::host::StandInEngineBinding::isServer(folder) && !StandInDatabase::exists(folder)) {
         err() << "karve-db: banco de dados não encontrado: " << folder << "\n";
         err().flush();
         return 2;

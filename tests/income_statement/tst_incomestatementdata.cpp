@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "FixtureSql.h"
 #include "Query.h"
+#include "ServerTestDatabase.h"
 #include "TestDatabase.h"
 
 #include <QtTest>
@@ -230,6 +231,7 @@ void setUpDatabase(const karve::test::TestDatabase& db, const QStringList& setup
 class TestIncomeStatementData : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void figures_data();
     void figures();
     void zeroValuedTitleWithCostLineFails();
@@ -242,6 +244,13 @@ private Q_SLOTS:
 
 // Each check: "Query|row selector|FIELD=value,FIELD=value", or
 // "Query|row selector|absent" / "Query||empty".
+// The same cases run on the PostgreSQL server (KARVE_TEST_ENGINE=postgres).
+void TestIncomeStatementData::initTestCase() {
+    if (karve::test::ServerTestDatabase::wanted() &&
+        karve::test::ServerTestDatabase::uri().isEmpty())
+        QSKIP("KARVE_TEST_PG_URI is not set: no PostgreSQL server to run on");
+}
+
 void TestIncomeStatementData::figures_data() {
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("options");

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Query.h"
+#include "ServerTestDatabase.h"
 #include "Session.h"
 #include "StandInDatabase.h"
 #include "StandInEngineBinding.h"
@@ -9,6 +10,13 @@
 namespace karve::test {
 
 TestDatabase::TestDatabase(const QString& userName) {
+    if (ServerTestDatabase::wanted()) {
+        m_handle = ServerTestDatabase::openFresh(userName);
+        m_database = std::make_unique<db::Database>();
+        m_database->setDatabaseName(QStringLiteral("Data_Base"));
+        m_database->adoptHandle(m_handle);
+        return;
+    }
     const QString folder = m_dir.filePath(QStringLiteral("db"));
     standin::StandInDatabase::CreateOptions options;
     options.content = standin::StandInDatabase::Content::Empty;

@@ -11,7 +11,9 @@ class Database;
 namespace karve::test {
 
 // A fresh, empty stand-in database in a temporary folder, connected in the
-// engine's default session and adopted by a component named Data_Base.
+// engine's default session and adopted by a component named Data_Base. With
+// KARVE_TEST_ENGINE=postgres it is the scratch database on the test server
+// instead (ServerTestDatabase), emptied for each instance.
 class TestDatabase {
 public:
     explicit TestDatabase(const QString& userName = QStringLiteral("KARVE"));

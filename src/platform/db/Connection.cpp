@@ -31,6 +31,10 @@ bool Connection::isSqlite() const {
     return database().driverName() == QLatin1String("QSQLITE");
 }
 
+bool Connection::isPostgres() const {
+    return database().driverName() == QLatin1String("QPSQL");
+}
+
 QString Connection::userName() const {
     return m_params.value(QStringLiteral("USER NAME"), QStringLiteral("KARVE")).toUpper();
 }

@@ -2,6 +2,7 @@
 
 #include "ParamList.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -9,6 +10,7 @@ struct sqlite3;
 
 namespace karve::db {
 
+class Query;
 class Session;
 
 // One open connection to a server, registered in an engine session. Hosts
@@ -28,15 +30,31 @@ public:
     // The statements are Oracle's; every other driver gets them adapted.
     bool speaksOracle() const;
     bool isSqlite() const;
+    bool isPostgres() const;
     QString userName() const;
     // The raw SQLite handle (null for other drivers), for registering server routines.
     sqlite3* sqliteHandle() const;
+
+    // PostgreSQL: the table columns declared as dates (table oid, column
+    // number), so their fields come back as dates although they hold doubles.
+    void setDateColumns(QSet<quint64> columns) { m_dateColumns = std::move(columns); }
+    bool isDateColumn(quint32 table, int column) const {
+        return m_dateColumns.contains((quint64(table) << 16) | quint64(column));
+    }
+
+    // PostgreSQL sends a result row by row and can stream one result at a
+    // time: before another statement runs, the query still reading is told to
+    // read the rest of its rows into its own buffer.
+    Query* streamingQuery() const { return m_streaming; }
+    void setStreamingQuery(Query* query) { m_streaming = query; }
 
 private:
     Session* m_session;
     quintptr m_handle;
     QString m_qtName;
     ParamList m_params;
+    QSet<quint64> m_dateColumns;
+    Query* m_streaming = nullptr;
 };
 
 } // namespace karve::db

@@ -4,19 +4,25 @@
 #include "Database.h"
 #include "Exception.h"
 #include "OracleDialectAdapter.h"
+#include "PostgresConnector.h"
 #include "Session.h"
 #include "SqlParameterParser.h"
+#include "SqlTokenizer.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <libpq-fe.h>
+#include <limits>
 #include <sqlite3.h>
 
 namespace karve::db {
 
 namespace {
 QString errorText(const QSqlError& e) {
+    if (e.driverText().startsWith(QLatin1String("QPSQL")))
+        return PostgresConnector::errorText(e);
     const QString db = e.databaseText();
     return db.isEmpty() ? e.text() : db;
 }
@@ -134,8 +140,44 @@ Database* Query::resolveDatabase() const {
     return d;
 }
 
-void Query::bindAndExec(QSqlQuery& q, const QString& statement) {
-    const PositionalSql positional = SqlParameterParser::toPositional(statement);
+// PostgreSQL infers a parameter's type from where it stands and fails where
+// several types would fit (trunc(:d)); a number or a date says its type, a
+// text is left for the server to read as the column it meets.
+QString Query::typedParameters(const QString& statement) {
+    const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement);
+    QString out;
+    for (const SqlToken& t : tokens) {
+        const Param* p = t.kind == SqlTokenKind::Parameter ? findParam(t.text.mid(1)) : nullptr;
+        QString type;
+        if (p) {
+            switch (p->dataType()) {
+            case FieldType::Integer:
+                type = QStringLiteral("bigint");
+                break;
+            case FieldType::Float:
+            case FieldType::Date:
+            case FieldType::DateTime:
+                type = QStringLiteral("double precision");
+                break;
+            case FieldType::Blob:
+                type = QStringLiteral("bytea");
+                break;
+            default:
+                break;
+            }
+        }
+        if (type.isEmpty())
+            out += t.text;
+        else
+            out +=
+                QStringLiteral("CAST(") + t.text + QStringLiteral(" AS ") + type + QLatin1Char(')');
+    }
+    return out;
+}
+
+void Query::bindAndExec(QSqlQuery& q, const QString& statement, bool postgres) {
+    const PositionalSql positional =
+        SqlParameterParser::toPositional(postgres ? typedParameters(statement) : statement);
     if (!q.prepare(positional.sql))
         throw EDatabaseError(errorText(q.lastError()));
     for (int i = 0; i < positional.names.size(); ++i) {
@@ -155,19 +197,33 @@ void Query::run(bool wantRows) {
     Database* database = resolveDatabase();
     Connection* connection = database->requireConnection();
     const QString text = sqlText();
+    const bool postgres = connection->isPostgres();
     const QStringList statements =
-        connection->speaksOracle() ? QStringList{text} : OracleDialectAdapter::adapt(text);
+        connection->speaksOracle()
+            ? QStringList{text}
+            : OracleDialectAdapter::adapt(text, postgres ? OracleDialectAdapter::Target::Postgres
+                                                         : OracleDialectAdapter::Target::Sqlite);
     if (statements.isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement"));
     QSqlDatabase db = connection->database();
+    if (Query* other = connection->streamingQuery(); other && other != this)
+        other->bufferRemainingRows();
     for (int i = 0; i < statements.size(); ++i) {
         auto q = std::make_unique<QSqlQuery>(db);
-        q->setForwardOnly(!wantRows);
-        bindAndExec(*q, statements.at(i));
+        // PostgreSQL results stream forward and are buffered here as they are read.
+        q->setForwardOnly(!wantRows || postgres);
+        if (postgres)
+            q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        bindAndExec(*q, statements.at(i), postgres);
         if (i == statements.size() - 1 && wantRows) {
             if (!q->isSelect())
                 throw EDatabaseError(QStringLiteral("Error creating cursor handle"));
             m_query = std::move(q);
+            m_buffered = postgres;
+            if (postgres) {
+                m_streamConnection = connection;
+                connection->setStreamingQuery(this);
+            }
         }
     }
     m_database = database;
@@ -177,9 +233,13 @@ void Query::buildFields() {
     m_fields.clear();
     const QSqlRecord rec = m_query->record();
     sqlite3_stmt* stmt = nullptr;
+    PGresult* pg = nullptr;
     const QVariant h = m_query->result()->handle();
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
         stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    if (h.isValid() &&
+        (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0))
+        pg = *static_cast<PGresult* const*>(h.constData());
     for (int i = 0; i < rec.count(); ++i) {
         FieldType type = typeFromMeta(rec.field(i).metaType().id());
         if (stmt) {
@@ -187,7 +247,14 @@ void Query::buildFields() {
             if (declared)
                 type = typeFromDeclared(QByteArray(declared), type);
         }
-        m_fields.push_back(std::make_unique<Field>(this, i, rec.fieldName(i), type));
+        if (pg && m_streamConnection &&
+            m_streamConnection->isDateColumn(PQftable(pg, i), PQftablecol(pg, i)))
+            type = FieldType::Date;
+        QString name = rec.fieldName(i);
+        // PostgreSQL folds unquoted names to lower case where Oracle folds them to upper.
+        if (pg && name == name.toLower())
+            name = name.toUpper();
+        m_fields.push_back(std::make_unique<Field>(this, i, name, type));
     }
 }
 
@@ -217,11 +284,53 @@ void Query::execSql() {
     run(false);
 }
 
+void Query::stopStreaming() {
+    if (m_streamConnection && m_streamConnection->streamingQuery() == this)
+        m_streamConnection->setStreamingQuery(nullptr);
+    m_streamConnection = nullptr;
+}
+
+void Query::bufferRemainingRows() {
+    if (m_active && m_buffered)
+        seekBufferedRow(std::numeric_limits<int>::max());
+    stopStreaming();
+}
+
+bool Query::seekBufferedRow(int row) {
+    while (row >= m_fetched && !m_allFetched) {
+        if (m_query->next()) {
+            QVariantList values;
+            const int n = fieldCount();
+            values.reserve(n);
+            for (int c = 0; c < n; ++c)
+                values.append(m_query->value(c));
+            m_rows.push_back(std::move(values));
+            ++m_fetched;
+            continue;
+        }
+        m_allFetched = true;
+        const QSqlError error = m_query->lastError();
+        stopStreaming();
+        if (error.isValid())
+            throw EDatabaseError(errorText(error));
+    }
+    return row < m_fetched;
+}
+
 void Query::close() {
     if (!m_active)
         return;
     m_active = false;
+    stopStreaming();
+    // Releasing a prepared statement is a statement too: a result another
+    // query is still reading would be lost.
+    if (m_query && m_database)
+        if (Connection* c = m_database->connection())
+            if (Query* other = c->streamingQuery(); other && other != this)
+                other->bufferRemainingRows();
     m_query.reset();
+    m_rows.clear();
+    m_buffered = false;
     m_fields.clear();
     m_local.clear();
     m_eof = m_bof = true;
@@ -240,6 +349,8 @@ void Query::close() {
 bool Query::seekRow(int row) {
     if (!m_query || row < 0)
         return false;
+    if (m_buffered)
+        return seekBufferedRow(row);
     if (m_query->at() == row)
         return true;
     if (m_allFetched && row >= m_fetched)
@@ -357,6 +468,8 @@ QVariant Query::valueAt(int row, int column) {
         return it.value();
     if (column < 0 || column >= fieldCount() || !seekRow(row))
         return QVariant();
+    if (m_buffered)
+        return m_rows[static_cast<size_t>(row)][column];
     return m_query->value(column);
 }
 

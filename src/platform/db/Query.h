@@ -14,6 +14,7 @@
 
 namespace karve::db {
 
+class Connection;
 class Database;
 class Session;
 
@@ -78,6 +79,10 @@ public:
     void setLocalValue(int column, const QVariant& value);
     void setLocalValueAt(int row, int column, const QVariant& value);
 
+    // Reads the rows not yet reached into the query's own buffer, so that the
+    // connection can run another statement (PostgreSQL streams one result at a time).
+    void bufferRemainingRows();
+
     std::function<void(Query*)> afterOpen;
     std::function<void(Query*)> afterClose;
 
@@ -92,9 +97,12 @@ private:
     void rebuildParams();
     // Runs the statement; the last statement of an adapted block stays in m_query.
     void run(bool wantRows);
-    void bindAndExec(QSqlQuery& q, const QString& statement);
+    void bindAndExec(QSqlQuery& q, const QString& statement, bool postgres);
+    QString typedParameters(const QString& statement);
     void buildFields();
     bool seekRow(int row);
+    bool seekBufferedRow(int row);
+    void stopStreaming();
     void invalidateFields();
 
     Session* m_session;
@@ -105,6 +113,10 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     QPointer<Database> m_database;
     QHash<qint64, QVariant> m_local; // (row << 16 | column) -> value
+    // Rows of a streamed result (PostgreSQL), kept as they are read.
+    bool m_buffered = false;
+    std::vector<QVariantList> m_rows;
+    Connection* m_streamConnection = nullptr;
     bool m_active = false;
     bool m_eof = true;
     bool m_bof = true;

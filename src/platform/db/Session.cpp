@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Database.h"
 #include "Exception.h"
+#include "PostgresConnector.h"
 #include "SqlQuote.h"
 #include "SqliteOracleFunctions.h"
 
@@ -57,6 +58,13 @@ Connection* Session::openConnection(const QString& driverName, const ParamList& 
     const quintptr handle = m_nextHandle++;
     const QString qtName = QStringLiteral("karve:%1:%2").arg(m_name).arg(handle);
 
+    if (driver == QLatin1String("POSTGRESQL")) {
+        auto connection = std::make_unique<Connection>(this, handle, qtName, params);
+        // A failure removes the half-open connection with the Connection.
+        PostgresConnector::open(*connection, qtName, params);
+        m_connections.push_back(std::move(connection));
+        return m_connections.back().get();
+    }
     if (!embedded) {
         if (driver != QLatin1String("ORACLE"))
             throw EDatabaseError(QStringLiteral("Unknown database driver: %1").arg(driverName));

@@ -32,6 +32,8 @@ public:
     // Opens a connection from engine parameters. Driver "SQLITE" (or "ORACLE"
     // with a PATH parameter: the embedded stand-in of the host's server) opens a
     // database folder (one file per schema, attached under its name) or a file.
+    // Driver "POSTGRESQL" opens the server named by the URI parameter
+    // (see PostgresConnector).
     // Throws EDatabaseError.
     Connection* openConnection(const QString& driverName, const ParamList& params);
     void closeConnection(quintptr handle);

@@ -256,6 +256,27 @@ void dualTables(Tokens& t) {
     }
 }
 
+// PostgreSQL keeps each session's value lists in its own temporary table;
+// rows arrive as text through a temporary view that converts them.
+void sessionValueLists(Tokens& t) {
+    for (int i = 0; i < t.size(); ++i) {
+        if (!isName(t.at(i)) || (i > 0 && isPunct(t.at(i - 1), '.')))
+            continue;
+        QStringList parts;
+        const int e = readChain(t, i, &parts);
+        if (parts.size() != 2 || parts.at(0).compare(QLatin1String("karve"), Qt::CaseInsensitive) ||
+            parts.at(1).compare(QLatin1String("clausula_in"), Qt::CaseInsensitive)) {
+            i = e;
+            continue;
+        }
+        const int p = prevSig(t, i);
+        const bool insert = p >= 0 && isWord(t.at(p), "INTO");
+        replaceRange(t, i, e,
+                     lex(insert ? QStringLiteral("pg_temp.clausula_in_entrada")
+                                : QStringLiteral("pg_temp.clausula_in")));
+    }
+}
+
 // Schema-qualified routines, SYSDATE, USER and MINUS.
 void namesAndPseudoColumns(Tokens& t) {
     for (int i = 0; i < t.size(); ++i) {
@@ -609,12 +630,14 @@ bool setRole(const Tokens& t, QString* out) {
     return true;
 }
 
-QString adaptStatement(Tokens t) {
+QString adaptStatement(Tokens t, OracleDialectAdapter::Target target) {
     QString role;
     if (setRole(t, &role))
         return role;
     emptyStringsToNull(t);
     deleteWithoutFrom(t);
+    if (target == OracleDialectAdapter::Target::Postgres)
+        sessionValueLists(t);
     tableFunctions(t);
     dualTables(t);
     namesAndPseudoColumns(t);
@@ -631,10 +654,11 @@ bool startsStatement(const SqlToken& tok) {
 
 // One statement of an anonymous block: DML as at the top level, a procedure
 // call as a SELECT of the routine. False when not understood.
-bool adaptBlockStatement(const Tokens& stmt, QStringList* out) {
+bool adaptBlockStatement(const Tokens& stmt, OracleDialectAdapter::Target target,
+                         QStringList* out) {
     const SqlToken& head = stmt.first();
     if (startsStatement(head)) {
-        out->append(adaptStatement(stmt));
+        out->append(adaptStatement(stmt, target));
         return true;
     }
     if (isWord(head, "NULL") && stmt.size() == 1)
@@ -652,12 +676,12 @@ bool adaptBlockStatement(const Tokens& stmt, QStringList* out) {
     } else {
         return false;
     }
-    out->append(adaptStatement(call));
+    out->append(adaptStatement(call, target));
     return true;
 }
 
 // BEGIN stmt; ... END; as separate statements; false when not such a block.
-bool adaptBlock(const Tokens& t, QStringList* out) {
+bool adaptBlock(const Tokens& t, OracleDialectAdapter::Target target, QStringList* out) {
     const int b = firstSig(t);
     if (b >= t.size() || !isWord(t.at(b), "BEGIN"))
         return false;
@@ -683,7 +707,7 @@ bool adaptBlock(const Tokens& t, QStringList* out) {
         start = i + 1;
         if (stmt.isEmpty())
             continue;
-        if (!adaptBlockStatement(stmt, &statements))
+        if (!adaptBlockStatement(stmt, target, &statements))
             return false;
     }
     *out = statements;
@@ -692,17 +716,17 @@ bool adaptBlock(const Tokens& t, QStringList* out) {
 
 } // namespace
 
-QStringList OracleDialectAdapter::adapt(const QString& oracleSql) {
+QStringList OracleDialectAdapter::adapt(const QString& oracleSql, Target target) {
     Tokens t = SqlTokenizer::tokenize(oracleSql);
     t.removeLast();
     QStringList block;
     const int b = firstSig(t);
     if (b < t.size() && isWord(t.at(b), "BEGIN")) {
-        if (adaptBlock(t, &block))
+        if (adaptBlock(t, target, &block))
             return block;
         return {oracleSql};
     }
-    return {adaptStatement(t)};
+    return {adaptStatement(t, target)};
 }
 
 } // namespace karve::db

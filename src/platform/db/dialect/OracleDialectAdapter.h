@@ -9,12 +9,20 @@ namespace karve::db {
 // statements that do the same on the stand-in database, relying on the
 // functions that SqliteOracleFunctions registers (and on the routines the
 // stand-in registers under quoted dotted names).
+//
+// On PostgreSQL the same rewrite applies (the server holds the built-ins and
+// the routines under the same names); only the session's value lists differ:
+// karve.clausula_in names the session's temporary table, and an INSERT into
+// it goes through the temporary view that converts the texts it receives.
 class OracleDialectAdapter {
 public:
-    // Returns the SQLite statements that together do what the Oracle text does, in order
+    enum class Target { Sqlite, Postgres };
+
+    // Returns the statements that together do what the Oracle text does, in order
     // (an anonymous block becomes several). Parameters stay as ":name" tokens.
-    // Anything not understood is passed through as written (SQLite then fails with its message).
-    static QStringList adapt(const QString& oracleSql);
+    // Anything not understood is passed through as written (the engine then fails with its
+    // message).
+    static QStringList adapt(const QString& oracleSql, Target target = Target::Sqlite);
 };
 
 } // namespace karve::db

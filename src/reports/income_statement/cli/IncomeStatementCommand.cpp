@@ -193,8 +193,10 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
         throw UsageError(QStringLiteral("the end date is before the start date"));
     if (!haveBase)
         m_params.baseDate = m_params.to;
+    // A server URI is checked by connecting.
     const QDir dir(m_database);
-    if (!dir.exists() || dir.entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty())
+    if (!host::StandInEngineBinding::isServer(m_database) &&
+        (!dir.exists() || dir.entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty()))
         throw UsageError(QStringLiteral("no database at %1").arg(m_database));
 }
 
@@ -263,7 +265,7 @@ QString IncomeStatementCommand::usage() {
         "Runs the income statement on a stand-in database and writes the rows of its six\n"
         "queries (JSON or CSV) or the printed statement (PDF).\n"
         "\n"
-        "  --db FOLDER               the stand-in database folder\n"
+        "  --db FOLDER|URI           the stand-in database folder or a PostgreSQL URI\n"
         "  --company N               company code (0: any)\n"
         "  --branch N                branch company code (0: any)\n"
         "  --from DD/MM/YYYY         period start\n"

@@ -1,0 +1,339 @@
+#include "Connection.h"
+#include "Database.h"
+#include "Exception.h"
+#include "Field.h"
+#include "OracleDialectAdapter.h"
+#include "Query.h"
+#include "ServerTestDatabase.h"
+#include "Session.h"
+#include "TestDatabase.h"
+
+#include <QtTest>
+#include <memory>
+
+using karve::db::OracleDialectAdapter;
+
+namespace {
+
+const double D = 46091; // 11/03/2026
+
+// Rows the routine cases read, in the host's dialect so both engines take them.
+const char* const kRows[] = {
+    "insert into karve_mat.movimento_estoque (sequencial_movimento, codigo_empresa, "
+    "codigo_almoxarifado, codigo_material, data, quantidade, peso, valor) values "
+    "(1, 1, 1, 10, 46091 + 23.0/24, 5, 50, 500)",
+    "insert into karve_mat.movimento_estoque (sequencial_movimento, codigo_empresa, "
+    "codigo_almoxarifado, codigo_material, data, quantidade, peso, valor) values "
+    "(2, 1, 1, 10, 46092 + 8.0/24, -2, -20, 0)",
+    "insert into karve_mat.movimento_estoque (sequencial_movimento, codigo_empresa, "
+    "codigo_almoxarifado, codigo_material, data, quantidade, peso, valor) values "
+    "(3, 1, 2, 10, 46091, 7, 70, 1400)",
+    "insert into karve_mat.conversao_unidade (codigo_material, unidade, fator) values (10, 'CX', "
+    "12.5)",
+    "insert into karve.usuario_empresa (usuario, codigo_empresa) values ('KARVE', 1)",
+    "insert into karve_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, conta, "
+    "classificacao, descricao) values (1, 1, 1, '1', 'Ativo')",
+    "insert into karve_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, conta, "
+    "classificacao, descricao) values (2, 1, 2, '1.1', 'Circulante')",
+    "insert into karve_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, conta, "
+    "classificacao, descricao) values (3, 1, 3, '1.10', 'Outros')",
+    "insert into karve_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, conta, "
+    "classificacao, descricao) values (4, 1, 4, '1.10.01', 'Outros 1')",
+    "insert into karve.mensagem_erro (codigo, mensagem) values ('ORA-01476', 'Divisão por zero.')",
+};
+
+// One engine connection adopted by its own component.
+struct Engine {
+    std::unique_ptr<karve::test::TestDatabase> standIn;
+    quintptr serverHandle = 0;
+    std::unique_ptr<karve::db::Database> server;
+
+    QString alias() const {
+        return standIn ? standIn->database()->databaseName() : server->databaseName();
+    }
+    ~Engine() {
+        server.reset();
+        if (serverHandle)
+            karve::db::Session::defaultSession().closeConnection(serverHandle);
+    }
+};
+
+void adopt(Engine& e, quintptr handle, const QString& alias) {
+    e.serverHandle = handle;
+    e.server = std::make_unique<karve::db::Database>();
+    e.server->setDatabaseName(alias);
+    e.server->adoptHandle(handle);
+}
+
+void exec(const QString& alias, const QString& sql, const QVariantMap& params = {}) {
+    karve::db::Query q;
+    q.setDatabaseName(alias);
+    q.setSqlText(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.paramByName(it.key()).setValue(it.value());
+    q.execSql();
+}
+
+// The first column of the first row, or the error's text prefixed with "error: ".
+QString answer(const QString& alias, const QString& sql, const QVariantMap& params) {
+    try {
+        karve::db::Query q;
+        q.setDatabaseName(alias);
+        q.setSqlText(sql);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.paramByName(it.key()).setValue(it.value());
+        q.open();
+        if (q.isEmpty() || q.field(0)->isNull())
+            return QStringLiteral("null");
+        const QVariant v = q.field(0)->value();
+        if (v.typeId() == QMetaType::QString)
+            return v.toString();
+        return QString::number(v.toDouble(), 'g', 12);
+    } catch (const karve::Exception& e) {
+        return QStringLiteral("error: ") + e.message();
+    }
+}
+
+// A statement that returns nothing answers "ok" or its error.
+QString outcome(const QString& alias, const QString& sql, const QVariantMap& params) {
+    if (!sql.startsWith(QLatin1String("SET ROLE")))
+        return answer(alias, sql, params);
+    try {
+        exec(alias, sql, params);
+        return QStringLiteral("ok");
+    } catch (const karve::Exception& e) {
+        return QStringLiteral("error: ") + e.message();
+    }
+}
+
+} // namespace
+
+class TestPgServer : public QObject {
+    Q_OBJECT
+
+    Engine m_standIn;
+    Engine m_server;
+    bool m_haveServer = false;
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_standIn.standIn = std::make_unique<karve::test::TestDatabase>();
+        for (const char* sql : kRows)
+            exec(m_standIn.alias(), QString::fromUtf8(sql));
+        if (karve::test::ServerTestDatabase::uri().isEmpty())
+            return;
+        adopt(m_server, karve::test::ServerTestDatabase::openFresh(QStringLiteral("KARVE")),
+              QStringLiteral("Server"));
+        for (const char* sql : kRows)
+            exec(m_server.alias(), QString::fromUtf8(sql));
+        m_haveServer = true;
+    }
+
+    void valueListsAreTheSessionsOwn_data() {
+        QTest::addColumn<QString>("oracle");
+        QTest::addColumn<QString>("postgres");
+        QTest::newRow("delete without from")
+            << "DELETE KARVE.CLAUSULA_IN WHERE CHAVE = :Chave"
+            << "DELETE FROM pg_temp.clausula_in WHERE CHAVE = :Chave";
+        QTest::newRow("insert goes through the converting view")
+            << "INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"
+            << "INSERT INTO pg_temp.clausula_in_entrada ( CHAVE , NUMERO ) VALUES ( :CHAVE , "
+               ":DADOS )";
+        QTest::newRow("read with alias")
+            << "SELECT c.numero FROM karve.clausula_in c WHERE c.chave = 3"
+            << "SELECT c.numero FROM pg_temp.clausula_in c WHERE c.chave = 3";
+        QTest::newRow("other karve tables stay") << "select name from karve.karve_session"
+                                                 << "select name from karve.karve_session";
+    }
+    void valueListsAreTheSessionsOwn() {
+        QFETCH(QString, oracle);
+        QFETCH(QString, postgres);
+        QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::Postgres),
+                 QStringList{postgres});
+        // The SQLite target has no such session table.
+        QVERIFY(!OracleDialectAdapter::adapt(oracle).first().contains(QLatin1String("pg_temp")));
+    }
+
+    // The host's routines and the Oracle built-ins answer the same on both engines.
+    void routines_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("expected");
+        const QString saldo =
+            QStringLiteral("select (select s.quantidade from table(karve_mat.pkg_saldo_estoque."
+                           "ppl_saldo_estoque_atual(1, 1, 10, :d)) s) from dual");
+        QTest::newRow("quantity: 23:00 counts for its day")
+            << saldo << QVariantMap{{"d", D}} << "5";
+        QTest::newRow("quantity: next day sees the exit")
+            << saldo << QVariantMap{{"d", D + 1.5}} << "3";
+        QTest::newRow("quantity: no movement yet, no row")
+            << saldo << QVariantMap{{"d", D - 1}} << "null";
+        QTest::newRow("saldo_anterior") << "select karve_mat.saldo_anterior(10, 1, :d) from dual"
+                                        << QVariantMap{{"d", D}} << "50";
+        QTest::newRow("estoque_atual_almoxarifado before any")
+            << "select karve_mat.estoque_atual_almoxarifado(10, 1, :d) from dual"
+            << QVariantMap{{"d", D - 1}} << "null";
+        QTest::newRow("custo_medio over the company's warehouses")
+            << "select karve_mat.custo_medio(10, :d, 1) from dual" << QVariantMap{{"d", D}}
+            << QString::number(1900.0 / 120.0, 'g', 12);
+        QTest::newRow("quantidade_convertida with factor")
+            << "select karve_mat.pkg_conta_corrente_estoque.quantidade_convertida(10, 4, 'CX') "
+               "from dual"
+            << QVariantMap{} << "50";
+        QTest::newRow("quantidade_convertida without factor")
+            << "select karve_mat.pkg_conta_corrente_estoque.quantidade_convertida(10, 4, 'KG') "
+               "from dual"
+            << QVariantMap{} << "4";
+        QTest::newRow("permissao_empresa granted")
+            << "select karve.permissao_empresa(1) from dual" << QVariantMap{} << "1";
+        QTest::newRow("permissao_empresa refused")
+            << "select karve.permissao_empresa(2) from dual" << QVariantMap{} << "0";
+        QTest::newRow("possui_filhos: 1.10 is no child of 1.1")
+            << "select karve_fis.pkg_conta_contabil.possui_filhos(2) from dual" << QVariantMap{}
+            << "0";
+        QTest::newRow("possui_filhos: 1.10.01 is a child of 1.10")
+            << "select karve_fis.pkg_conta_contabil.possui_filhos(3) from dual" << QVariantMap{}
+            << "1";
+        QTest::newRow("mensagem_erro translates a known code")
+            << "select karve.pkg_erro.mensagem_erro('ORA-01476: divisor is equal to zero') from "
+               "dual"
+            << QVariantMap{} << "Divisão por zero.";
+        QTest::newRow("mensagem_erro keeps an unknown text")
+            << "select karve.pkg_erro.mensagem_erro('KARVE-00009: outro') from dual"
+            << QVariantMap{} << "KARVE-00009: outro";
+        QTest::newRow("division by zero fails as on the host")
+            << "select 1 / (select count(*) from karve_mat.familia) from dual" << QVariantMap{}
+            << "error: ORA-01476: divisor is equal to zero";
+        QTest::newRow("decode picks the chosen result only")
+            << "select decode(0, 0, 0, 1 / 0) from dual" << QVariantMap{} << "0";
+        QTest::newRow("to_number of a non-number")
+            << "select to_number(descricao) from karve_fis.conta_contabil where "
+               "codigo_conta_contabil = 1"
+            << QVariantMap{} << "error: ORA-01722: invalid number";
+        QTest::newRow("round half away from zero")
+            << "select round(2.5) + round(-2.5, 0) + round(0.125, 2) from dual" << QVariantMap{}
+            << "0.13";
+        QTest::newRow("empty text is null")
+            << "select nvl('', 'x') from dual" << QVariantMap{} << "x";
+        QTest::newRow("LIKE compares with case")
+            << "select count(*) from karve_fis.conta_contabil where descricao like 'ativo'"
+            << QVariantMap{} << "0";
+        QTest::newRow("upper of accented text")
+            << "select upper(descricao) from karve_fis.conta_contabil where "
+               "codigo_conta_contabil = 3"
+            << QVariantMap{} << "OUTROS";
+        QTest::newRow("unknown role") << "SET ROLE NINGUEM IDENTIFIED BY x" << QVariantMap{}
+                                      << "error: ORA-01919: role 'NINGUEM' does not exist";
+        QTest::newRow("wrong role password")
+            << "SET ROLE KARVE_USER IDENTIFIED BY errada" << QVariantMap{}
+            << "error: ORA-01979: missing or invalid password for role 'KARVE_USER'";
+    }
+    void routines() {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, expected);
+        QCOMPARE(outcome(m_standIn.alias(), sql, params), expected);
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set: the server side is not checked");
+        QCOMPARE(outcome(m_server.alias(), sql, params), expected);
+    }
+
+    // Texts written to the value lists convert with the session's formats.
+    void valueListConversions_data() {
+        QTest::addColumn<bool>("nls");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("comma decimal") << false << "NUMERO"
+                                       << "2,5"
+                                       << "2.5";
+        QTest::newRow("dot decimal") << false << "NUMERO"
+                                     << "2.5"
+                                     << "2.5";
+        QTest::newRow("grouping before the formats") << false << "NUMERO"
+                                                     << "1.234,5"
+                                                     << "error: ORA-01722: invalid number";
+        QTest::newRow("grouping with the formats") << true << "NUMERO"
+                                                   << "1.234,5"
+                                                   << "1234.5";
+        QTest::newRow("not a number") << false << "NUMERO"
+                                      << "12a"
+                                      << "error: ORA-01722: invalid number";
+        QTest::newRow("date with time") << false << "DATA"
+                                        << "31/12/2025 12:00" << QString::number(46022.5, 'g', 12);
+        QTest::newRow("impossible day")
+            << false << "DATA"
+            << "31/02/2025"
+            << "error: ORA-01847: day of month must be between 1 and last day of month";
+    }
+    void valueListConversions() {
+        QFETCH(bool, nls);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QList<Engine*> engines{&m_standIn};
+        if (m_haveServer)
+            engines.append(&m_server);
+        for (Engine* e : engines) {
+            exec(e->alias(), QStringLiteral("DELETE KARVE.CLAUSULA_IN WHERE CHAVE = 9"));
+            if (nls)
+                exec(e->alias(), QStringLiteral("BEGIN KARVE.SET_NLS_PARAMETERS; END;"));
+            QString got;
+            try {
+                exec(e->alias(),
+                     QStringLiteral("INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , %1 ) VALUES ( 9 , "
+                                    ":DADOS )")
+                         .arg(column),
+                     {{QStringLiteral("DADOS"), text}});
+                got = answer(
+                    e->alias(),
+                    QStringLiteral("SELECT %1 FROM KARVE.CLAUSULA_IN WHERE CHAVE = 9").arg(column),
+                    {});
+            } catch (const karve::Exception& ex) {
+                got = QStringLiteral("error: ") + ex.message();
+            }
+            QCOMPARE(got, expected);
+        }
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set: the server side is not checked");
+    }
+
+    // Eight sessions on one server write different lists under the same key;
+    // each reads back its own, as if alone.
+    void eightSessionsKeepTheirOwnLists() {
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set");
+        std::vector<std::unique_ptr<Engine>> sessions;
+        const QString uri = karve::test::ServerTestDatabase::scratchUri();
+        for (int i = 0; i < 8; ++i) {
+            karve::db::ParamList params;
+            params.setValue(QStringLiteral("URI"), uri);
+            params.setValue(QStringLiteral("USER NAME"), QStringLiteral("KARVE"));
+            auto e = std::make_unique<Engine>();
+            adopt(*e,
+                  karve::db::Session::defaultSession()
+                      .openConnection(QStringLiteral("POSTGRESQL"), params)
+                      ->handle(),
+                  QStringLiteral("Sessao%1").arg(i));
+            sessions.push_back(std::move(e));
+        }
+        for (int i = 0; i < 8; ++i) {
+            exec(sessions[i]->alias(), QStringLiteral("DELETE KARVE.CLAUSULA_IN WHERE CHAVE = 1"));
+            for (int v = 0; v <= i; ++v)
+                exec(sessions[i]->alias(),
+                     QStringLiteral("INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 1 , "
+                                    ":DADOS )"),
+                     {{QStringLiteral("DADOS"), QString::number(100 * i + v)}});
+        }
+        for (int i = 0; i < 8; ++i) {
+            const QString sum = answer(
+                sessions[i]->alias(),
+                QStringLiteral("SELECT SUM(NUMERO) FROM KARVE.CLAUSULA_IN WHERE CHAVE = 1"), {});
+            const int n = i + 1;
+            QCOMPARE(sum, QString::number(100 * i * n + n * (n - 1) / 2));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPgServer)
+#include "tst_pgserver.moc"
