@@ -2,6 +2,7 @@
 // database and, in the same run, a baseline that reads every input table once
 // with a plain aggregate. Prints the time of each query, the totals, peak
 // memory and the ratio statement / baseline.
+#include "Connection.h"
 #include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
@@ -68,13 +69,18 @@ const QStringList kInputTables = {"karve_mat.material",
                                   "karve_ger.objeto_custo"};
 
 // count(column) for every column forces each value to be read.
-double baseline(QTextStream& out) {
+double baseline(QTextStream& out, bool postgres) {
     double total = 0;
     for (const QString& table : kInputTables) {
         const QString schema = table.section(QLatin1Char('.'), 0, 0);
         const QString name = table.section(QLatin1Char('.'), 1, 1);
         db::Query columns;
-        columns.setSqlText(QStringLiteral("select name from pragma_table_info(:t, :s)"));
+        // The catalogue of the engine in use (the same scan on both).
+        columns.setSqlText(
+            postgres ? QStringLiteral("select column_name from information_schema.columns "
+                                      "where table_name = :t and table_schema = :s "
+                                      "order by ordinal_position")
+                     : QStringLiteral("select name from pragma_table_info(:t, :s)"));
         columns.paramByName(QStringLiteral("t")).setAsString(name);
         columns.paramByName(QStringLiteral("s")).setAsString(schema);
         columns.open();
@@ -119,7 +125,7 @@ int main(int argc, char** argv) {
             throw Exception(QStringLiteral("bad end date"));
 
         out << "Baseline (one plain aggregate per input table):\n";
-        const double baseMs = baseline(out);
+        const double baseMs = baseline(out, database.connection()->isPostgres());
         const double basePeak = peakMb();
         out << QStringLiteral("  total %1 ms, peak %2 MB\n")
                    .arg(baseMs, 0, 'f', 1)
