@@ -4,6 +4,7 @@
 #include "HostRoutines.h"
 #include "Session.h"
 #include "StandInDatabase.h"
+#include "StandInSchema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,8 +16,9 @@ void StandInEngineBinding::install() {
     if (installed)
         return;
     installed = true;
+    db::Session::setEmbeddedSchemas(standin::StandInSchema::schemaNames());
     db::Session::addSqliteExtension([](sqlite3* raw, const db::Connection& connection) {
-        standin::StandInDatabase::configureCache(raw);
+        standin::StandInDatabase::configureConnection(raw);
         standin::HostRoutines::install(raw, connection.userName());
     });
 }
@@ -30,8 +32,7 @@ quintptr StandInEngineBinding::openConnection(const QString& folder, const QStri
 }
 
 bool StandInEngineBinding::ensureDemoDatabase(const QString& folder) {
-    QDir dir(folder);
-    if (dir.exists() && !dir.entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty())
+    if (standin::StandInDatabase::exists(folder))
         return false;
     standin::StandInDatabase::CreateOptions options;
     options.content = standin::StandInDatabase::Content::Demo;

@@ -60,10 +60,18 @@ sqlite3* StandInDatabase::openRaw(const QString& folder) {
     return db;
 }
 
-void StandInDatabase::configureCache(sqlite3* db) {
+void StandInDatabase::configureConnection(sqlite3* db) {
     // The stock schema is read at random by the balance routines; the large
     // billing tables are read once in order, where a bigger cache only costs.
-    SqliteStatement::execute(db, QStringLiteral("pragma \"karve_mat\".cache_size = -16384;"));
+    SqliteStatement::execute(db, QStringLiteral("pragma \"karve_mat\".cache_size = -16384;"
+                                                "pragma temp_store = memory;"));
+    // Files made before write-ahead logging was the rule switch over on first
+    // use; a read-only file, or one another connection is writing, stays as it is.
+    for (const QString& schema : StandInSchema::schemaNames())
+        sqlite3_exec(
+            db,
+            QStringLiteral("pragma \"%1\".journal_mode = wal;").arg(schema).toUtf8().constData(),
+            nullptr, nullptr, nullptr);
 }
 
 QString StandInDatabase::create(const QString& folder, const CreateOptions& options) {
@@ -112,6 +120,9 @@ QString StandInDatabase::create(const QString& folder, const CreateOptions& opti
                         QStringLiteral("create index \"%1\".").arg(schema));
             SqliteStatement::execute(guard.db, ddl);
             SqliteStatement::execute(guard.db, QStringLiteral("analyze \"%1\";").arg(schema));
+            // Readers keep a snapshot while another connection writes.
+            SqliteStatement::execute(
+                guard.db, QStringLiteral("pragma \"%1\".journal_mode = wal;").arg(schema));
         }
     } catch (...) {
         for (const QString& schema : StandInSchema::schemaNames())

@@ -28,8 +28,9 @@ public:
     static sqlite3* openRaw(const QString& folder);
 
     // Sizes the page caches of a connection's schemas, as a server keeps its
-    // working set in memory instead of reading every page from the file.
-    static void configureCache(sqlite3* db);
+    // working set in memory instead of reading every page from the file, and
+    // puts every schema file in write-ahead-log mode.
+    static void configureConnection(sqlite3* db);
 
     // True when the folder holds all six files.
     static bool exists(const QString& folder);

@@ -61,13 +61,24 @@ void TestOracleDialectAdapter::moduleStatements_data() {
         << QStringList{QStringLiteral("SELECT \"sysdate\"() \"Data\" FROM ") + kDual};
     QTest::newRow("clear value list")
         << QStringLiteral("DELETE KARVE.CLAUSULA_IN WHERE CHAVE = :Chave")
-        << QStringList{QStringLiteral("DELETE FROM KARVE.CLAUSULA_IN WHERE CHAVE = :Chave")};
+        << QStringList{QStringLiteral("DELETE FROM temp.CLAUSULA_IN WHERE CHAVE = :Chave")};
     QTest::newRow("insert value list")
         << QStringLiteral("INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , \r\nDATA )\r\nVALUES ( :CHAVE "
                           ", :DADOS )")
-        << QStringList{
-               QStringLiteral("INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , \r\nDATA )\r\nVALUES "
-                              "( :CHAVE , :DADOS )")};
+        << QStringList{QStringLiteral("INSERT INTO temp.CLAUSULA_IN ( CHAVE , \r\nDATA )\r\nVALUES "
+                                      "( :CHAVE , :DADOS )")};
+    // Value lists are each connection's own rows, kept in its temp schema.
+    QTest::newRow("value list in a subquery")
+        << QStringLiteral("select 1 from x where a IN (SELECT c.numero FROM karve.clausula_in c "
+                          "WHERE c.chave = 1)")
+        << QStringList{QStringLiteral("select 1 from x where a IN (SELECT c.numero FROM "
+                                      "temp.clausula_in c WHERE c.chave = 1)")};
+    QTest::newRow("value list quoted")
+        << QStringLiteral("select count(*) from \"KARVE\".\"CLAUSULA_IN\"")
+        << QStringList{QStringLiteral("select count(*) from temp.\"CLAUSULA_IN\"")};
+    QTest::newRow("same name in another schema")
+        << QStringLiteral("select c.numero from karve_fis.clausula_in c")
+        << QStringList{QStringLiteral("select c.numero from karve_fis.clausula_in c")};
     QTest::newRow("record inconsistencies")
         << QStringLiteral("BEGIN  KARVE_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;")
         << QStringList{QStringLiteral(

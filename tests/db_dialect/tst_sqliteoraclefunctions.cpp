@@ -27,7 +27,7 @@ public:
         SqliteOracleFunctions::install(m_db, {QStringLiteral("KARVE_TESTE")});
         exec("ATTACH ':memory:' AS karve; ATTACH ':memory:' AS karve_fis;"
              "CREATE TABLE karve.karve_session(name TEXT, c_value TEXT, n_value NUMBER);"
-             "CREATE TABLE karve.clausula_in(chave NUMBER, numero NUMBER, data DATE, caracter "
+             "CREATE TEMP TABLE clausula_in(chave NUMBER, numero NUMBER, data DATE, caracter "
              "TEXT);"
              "CREATE TABLE karve_fis.empresa(codigo_empresa NUMBER, razao_social TEXT, logotipo "
              "BLOB);"

@@ -94,10 +94,8 @@ void TestIncomeStatementCli::jsonOfTheSixQueries() {
         root.value(QStringLiteral("Qr_LucroLiquido")).toArray().at(0).toObject();
     QVERIFY(net.value(QStringLiteral("PERC_SOBRE_FATURAMENTO")).isDouble());
     QCOMPARE(net.value(QStringLiteral("LUCRO_LIQUIDO")).toDouble(), 0.0);
-    // The default warehouse list was written as value list 1.
-    QCOMPARE(
-        db.scalar(QStringLiteral("select numero from karve.clausula_in where chave = 1")).toInt(),
-        10);
+    // The run's value lists were its own connection's: none reached this one.
+    QCOMPARE(db.count(QStringLiteral("karve.clausula_in")), 0);
 }
 
 void TestIncomeStatementCli::outputFileAndCsv() {

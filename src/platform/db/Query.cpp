@@ -11,14 +11,43 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace karve::db {
 
 namespace {
+
+// The statements a text runs as, with positional placeholders. Windows and
+// value lists run the same few texts again and again (a list of 20,000 codes
+// is 20,000 runs of one INSERT), so the translation is remembered.
+QList<PositionalSql> translated(const QString& text, bool speaksOracle) {
+    static std::mutex mutex;
+    static QHash<QString, QList<PositionalSql>> cache[2];
+    {
+        std::lock_guard lock(mutex);
+        const auto it = cache[speaksOracle].constFind(text);
+        if (it != cache[speaksOracle].cend())
+            return it.value();
+    }
+    QList<PositionalSql> out;
+    for (const QString& statement :
+         speaksOracle ? QStringList{text} : OracleDialectAdapter::adapt(text))
+        out.append(SqlParameterParser::toPositional(statement));
+    std::lock_guard lock(mutex);
+    if (cache[speaksOracle].size() >= 512) // texts built with literals never repeat
+        cache[speaksOracle].clear();
+    cache[speaksOracle].insert(text, out);
+    return out;
+}
 QString errorText(const QSqlError& e) {
     const QString db = e.databaseText();
-    return db.isEmpty() ? e.text() : db;
+    const QString text = db.isEmpty() ? e.text() : db;
+    // SQLITE_BUSY, after the connection's busy timeout has run out.
+    if (e.nativeErrorCode() == QLatin1String("5"))
+        return text + QStringLiteral(" (another connection kept writing for longer than the "
+                                     "5 s this one waits; try again)");
+    return text;
 }
 
 qint64 localKey(int row, int column) {
@@ -134,8 +163,7 @@ Database* Query::resolveDatabase() const {
     return d;
 }
 
-void Query::bindAndExec(QSqlQuery& q, const QString& statement) {
-    const PositionalSql positional = SqlParameterParser::toPositional(statement);
+void Query::bindAndExec(QSqlQuery& q, const PositionalSql& positional) {
     if (!q.prepare(positional.sql))
         throw EDatabaseError(errorText(q.lastError()));
     for (int i = 0; i < positional.names.size(); ++i) {
@@ -155,8 +183,7 @@ void Query::run(bool wantRows) {
     Database* database = resolveDatabase();
     Connection* connection = database->requireConnection();
     const QString text = sqlText();
-    const QStringList statements =
-        connection->speaksOracle() ? QStringList{text} : OracleDialectAdapter::adapt(text);
+    const QList<PositionalSql> statements = translated(text, connection->speaksOracle());
     if (statements.isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement"));
     QSqlDatabase db = connection->database();

@@ -14,6 +14,8 @@
 
 namespace karve::db {
 
+struct PositionalSql;
+
 class Database;
 class Session;
 
@@ -92,7 +94,7 @@ private:
     void rebuildParams();
     // Runs the statement; the last statement of an adapted block stays in m_query.
     void run(bool wantRows);
-    void bindAndExec(QSqlQuery& q, const QString& statement);
+    void bindAndExec(QSqlQuery& q, const PositionalSql& positional);
     void buildFields();
     bool seekRow(int row);
     void invalidateFields();

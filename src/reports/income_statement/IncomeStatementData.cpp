@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "Query.h"
+#include "WriteBatch.h"
 
 namespace karve::reports {
 
@@ -78,12 +79,14 @@ void IncomeStatementData::run(const IncomeStatementParameters& params) {
 }
 
 void IncomeStatementData::writeValueLists(const IncomeStatementParameters& params) {
+    db::WriteBatch batch;
     writeValueList(1, params.warehouses);
     if (params.warehouses.isEmpty())
         throw Exception(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
     writeValueList(2, params.excludedAccounts);
     writeValueList(3, params.excludedGroups);
     writeValueList(4, params.categories);
+    batch.commit();
 }
 
 void IncomeStatementData::open(const IncomeStatementParameters& params) {

@@ -21,6 +21,7 @@
 #include "ReportPrintJob.h"
 #include "TF_Preview.h"
 #include "TNumEdit.h"
+#include "WriteBatch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -404,6 +405,7 @@ void TF_RDemonstrativoResultadoExercicio::FormShow(QObject* sender) {
 }
 
 void TF_RDemonstrativoResultadoExercicio::CarregarAlmoxarifados() {
+    karve::db::WriteBatch lote;
     ServerHelpers::LimpaClausulaIn(1);
     MAlmoxarifado->clear();
     auto q = novaConsulta(
@@ -419,6 +421,7 @@ void TF_RDemonstrativoResultadoExercicio::CarregarAlmoxarifados() {
         codigos << inteiro(codigo);
         ServerHelpers::InsereClausulaIn(1, QVariant(codigo));
     }
+    lote.commit();
     MAlmoxarifado->setPlainText(codigos.join(QLatin1Char('\n')));
 }
 
@@ -799,18 +802,23 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
         {3, MDesconsideraGrupo, &DesconsideraGrupo},
         {4, MCategoriaCompra, &CategoriaCompra},
     };
-    for (const auto& [chave, memo, campo] : listas) {
-        // Each key is rewritten on the server as it is read; a later failure
-        // leaves the keys already written.
-        regravarLista(chave, memo, false);
-        gravarLista(memo, *campo);
-        if (chave == 1 && campo->trimmed().isEmpty()) {
-            MessageService::warning(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
-            setActiveControl(MAlmoxarifado);
-            karve::Abort();
+    {
+        // One commit for all the lists; a failure still leaves the keys
+        // already written, each key being rewritten as its memo is read.
+        karve::db::WriteBatch lote;
+        for (const auto& [chave, memo, campo] : listas) {
+            regravarLista(chave, memo, false);
+            gravarLista(memo, *campo);
+            if (chave == 1 && campo->trimmed().isEmpty()) {
+                MessageService::warning(
+                    QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
+                setActiveControl(MAlmoxarifado);
+                karve::Abort();
+            }
+            if (!campo->trimmed().isEmpty())
+                campo->chop(1);
         }
-        if (!campo->trimmed().isEmpty())
-            campo->chop(1);
+        lote.commit();
     }
 
     // The report stays from run to run (its pipelines find the data's fields

@@ -256,6 +256,26 @@ void dualTables(Tokens& t) {
     }
 }
 
+// Tables whose rows belong to the session that writes them; on SQLite each
+// connection keeps them in its own temp schema.
+const QSet<QString>& sessionTables() {
+    static const QSet<QString> s{QStringLiteral("karve.clausula_in")};
+    return s;
+}
+
+void sessionTableNames(Tokens& t) {
+    for (int i = 0; i + 2 < t.size(); ++i) {
+        if (!isName(t.at(i)) || (i > 0 && isPunct(t.at(i - 1), '.')))
+            continue;
+        QStringList parts;
+        const int e = readChain(t, i, &parts);
+        if (parts.size() == 2 && sessionTables().contains(parts.join(QLatin1Char('.')).toLower()) &&
+            !(e + 1 < t.size() && isPunct(t.at(e + 1), '.')))
+            t[i] = SqlToken{SqlTokenKind::Identifier, QStringLiteral("temp"), t.at(i).position};
+        i = e;
+    }
+}
+
 // Schema-qualified routines, SYSDATE, USER and MINUS.
 void namesAndPseudoColumns(Tokens& t) {
     for (int i = 0; i < t.size(); ++i) {
@@ -615,6 +635,7 @@ QString adaptStatement(Tokens t) {
         return role;
     emptyStringsToNull(t);
     deleteWithoutFrom(t);
+    sessionTableNames(t);
     tableFunctions(t);
     dualTables(t);
     namesAndPseudoColumns(t);
