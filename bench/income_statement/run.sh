@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds, creates the scale data set once (about 1,000,000 billing lines at
-# scale 10) and runs the statement against its baseline.
+# scale 10) and runs the statement against its baseline, alternating the two.
+#   bash bench/income_statement/run.sh [SCALE] [ROUNDS] [type=T|P|M] [family=N] [group=N] [months=N]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="${KARVE_BUILD_DIR:-$ROOT/build-bench}"
@@ -13,4 +14,4 @@ if [ ! -d "$DATA" ]; then
     mkdir -p "$(dirname "$DATA")"
     "$BUILD/bin/karve-db" create "$DATA" --scale "$SCALE" --as-of "$AS_OF" --role-password bench
 fi
-"$BUILD/bin/bench_income_statement" "$DATA" "$AS_OF"
+"$BUILD/bin/bench_income_statement" "$DATA" "$AS_OF" "${@:2}"

@@ -191,6 +191,38 @@ private Q_SLOTS:
         QVERIFY(!q.bookmarkValid(3));
     }
 
+    void oneWayQueryReadsForwardOnly() {
+        Query q;
+        q.setSqlText(QStringLiteral("select codigo_empresa, razao_social from karve_fis.empresa "
+                                    "order by 1"));
+        q.setUniDirectional(true);
+        q.open();
+        QStringList names;
+        for (q.first(); !q.eof(); q.next())
+            names << q.field(1)->asString();
+        QCOMPARE(names, (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta"),
+                                     QStringLiteral("Gama")}));
+        q.first();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.field(0)->value());
+        // Only a closed query changes its way of reading.
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.setUniDirectional(false));
+        q.close();
+        q.setUniDirectional(false);
+        q.open();
+        q.last();
+        q.first();
+        QCOMPARE(q.field(1)->asString(), QStringLiteral("Alfa"));
+    }
+
+    void expressionColumnsSayTheirTypeIsNotDeclared() {
+        Query q;
+        q.setSqlText(QStringLiteral(
+            "select codigo_empresa, codigo_empresa * 2 dobro from karve_fis.empresa"));
+        q.open();
+        QVERIFY(q.field(0)->typeDeclared());
+        QVERIFY(!q.field(1)->typeDeclared());
+    }
+
     void doubleQuotedNamesAreIdentifiers() {
         Query q;
         q.setSqlText(QStringLiteral("select \"NAO_EXISTE\" from karve_fis.empresa"));

@@ -189,7 +189,7 @@ void Query::run(bool wantRows) {
     QSqlDatabase db = connection->database();
     for (int i = 0; i < statements.size(); ++i) {
         auto q = std::make_unique<QSqlQuery>(db);
-        q->setForwardOnly(!wantRows);
+        q->setForwardOnly(!wantRows || m_uniDirectional);
         bindAndExec(*q, statements.at(i));
         if (i == statements.size() - 1 && wantRows) {
             if (!q->isSelect())
@@ -208,14 +208,25 @@ void Query::buildFields() {
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
         stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
     for (int i = 0; i < rec.count(); ++i) {
+        // A column without a declared type (an expression) takes the type of
+        // its first value.
         FieldType type = typeFromMeta(rec.field(i).metaType().id());
+        bool declared = false;
         if (stmt) {
-            const char* declared = sqlite3_column_decltype(stmt, i);
-            if (declared)
-                type = typeFromDeclared(QByteArray(declared), type);
+            const char* text = sqlite3_column_decltype(stmt, i);
+            if (text) {
+                type = typeFromDeclared(QByteArray(text), type);
+                declared = true;
+            }
         }
-        m_fields.push_back(std::make_unique<Field>(this, i, rec.fieldName(i), type));
+        m_fields.push_back(std::make_unique<Field>(this, i, rec.fieldName(i), type, declared));
     }
+}
+
+void Query::setUniDirectional(bool value) {
+    if (m_active)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_uniDirectional = value;
 }
 
 void Query::open() {
@@ -269,6 +280,9 @@ bool Query::seekRow(int row) {
         return false;
     if (m_query->at() == row)
         return true;
+    // One way: every row before the last one read is gone.
+    if (m_uniDirectional && row < m_fetched - 1)
+        throw EDatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
     if (m_allFetched && row >= m_fetched)
         return false;
     const bool ok = m_query->seek(row);
@@ -282,7 +296,8 @@ bool Query::seekRow(int row) {
     if (row >= m_fetched) {
         // A jump past the end has read every row; count them so the rows
         // before the end stay reachable.
-        m_fetched = m_query->last() ? m_query->at() + 1 : 0;
+        if (!m_uniDirectional)
+            m_fetched = m_query->last() ? m_query->at() + 1 : 0;
         m_allFetched = true;
     }
     return false;

@@ -44,9 +44,16 @@ public:
 
     int paramCount() const { return static_cast<int>(m_params.size()); }
     Param& param(int i) { return m_params[static_cast<size_t>(i)]; }
+    const Param& param(int i) const { return m_params[static_cast<size_t>(i)]; }
     Param* findParam(const QString& name);
     // Throws EDatabaseError for a name the statement does not hold.
     Param& paramByName(const QString& name);
+
+    // A one-way query reads each row once and keeps none: navigation goes
+    // forward only (first() only before the second row), for results too big
+    // to hold. Set before opening.
+    bool uniDirectional() const { return m_uniDirectional; }
+    void setUniDirectional(bool value);
 
     void open();
     void execSql();
@@ -79,6 +86,7 @@ public:
     QVariant currentValue(int column);
     void setLocalValue(int column, const QVariant& value);
     void setLocalValueAt(int row, int column, const QVariant& value);
+    bool hasLocalValues() const { return !m_local.isEmpty(); }
 
     std::function<void(Query*)> afterOpen;
     std::function<void(Query*)> afterClose;
@@ -108,6 +116,7 @@ private:
     QPointer<Database> m_database;
     QHash<qint64, QVariant> m_local; // (row << 16 | column) -> value
     bool m_active = false;
+    bool m_uniDirectional = false;
     bool m_eof = true;
     bool m_bof = true;
     bool m_allFetched = false;

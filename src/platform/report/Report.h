@@ -30,6 +30,9 @@ public:
         // is still being generated; the document grows behind it.
         std::function<void(const std::shared_ptr<ReportDocument>& document, int pageIndex)>
             pageReady;
+        // Pages kept in memory before the rest go to a spool file; -1 for
+        // the document's default.
+        int residentPages = -1;
     };
 
     Report();
@@ -83,7 +86,8 @@ public:
     ReportGroup* findGroup(const QString& name);
 
     // Lays the report out into pages. Exceptions thrown by events leave as they are.
-    std::shared_ptr<ReportDocument> generate(const GenerateOptions& options = {});
+    std::shared_ptr<ReportDocument> generate();
+    std::shared_ptr<ReportDocument> generate(const GenerateOptions& options);
 
 private:
     ReportPageSetup m_page;

@@ -69,6 +69,8 @@ ReportGenerator::~ReportGenerator() = default;
 std::shared_ptr<ReportDocument> ReportGenerator::run() {
     m_doc = std::make_shared<ReportDocument>();
     m_doc->setTitle(m_report.documentTitle());
+    if (m_residentPages >= 0)
+        m_doc->setResidentPages(m_residentPages);
     const ReportPageSetup& setup = m_report.page();
     const double ox = setup.marginLeft();
 

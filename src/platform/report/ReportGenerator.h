@@ -31,6 +31,8 @@ public:
 
     ReportGenerator(Report& report, double printDateTime, PageReady pageReady);
     ~ReportGenerator();
+    // -1 keeps the document's default.
+    void setResidentPages(int pages) { m_residentPages = pages; }
 
     std::shared_ptr<ReportDocument> run();
 
@@ -77,6 +79,7 @@ private:
     Report& m_report;
     double m_printDateTime;
     PageReady m_pageReady;
+    int m_residentPages = -1;
     std::shared_ptr<ReportDocument> m_doc;
     std::unique_ptr<ReportPaginator> m_pager;
     // Non-null while a band is rendered on its own (page header, footer, reprints).

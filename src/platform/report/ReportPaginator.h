@@ -76,7 +76,6 @@ private:
     double m_bodyTop = 0;
     double m_bodyBottom = 0;
     bool m_bodyUsed = false;
-    std::vector<std::pair<int, size_t>> m_waitingForCount;
 };
 
 } // namespace karve

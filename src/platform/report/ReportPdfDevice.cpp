@@ -47,11 +47,12 @@ void ReportPdfDevice::write(const ReportDocument& document, const QString& fileN
         ReportPagePainter pages(document);
         const double pxPerMm = kResolution / 25.4;
         for (int i = 0; i < document.pageCount(); ++i) {
+            const ReportPage& page = document.page(i);
             if (i > 0) {
-                writer.setPageLayout(layoutFor(document.page(i)));
+                writer.setPageLayout(layoutFor(page));
                 writer.newPage();
             }
-            pages.paint(painter, i, QPointF(0, 0), pxPerMm);
+            pages.paint(painter, page, QPointF(0, 0), pxPerMm);
         }
         painter.end();
     }

@@ -73,6 +73,11 @@ void IncomeStatementData::writeValueList(int key, const QList<qint64>& values) {
     }
 }
 
+bool IncomeStatementData::narrowsMaterials(const IncomeStatementParameters& params) {
+    return params.family != 0 || params.group != 0 || params.groupType == 'P' ||
+           params.groupType == 'M' || !params.excludedGroups.isEmpty();
+}
+
 void IncomeStatementData::run(const IncomeStatementParameters& params) {
     writeValueLists(params);
     open(params);
@@ -92,6 +97,10 @@ void IncomeStatementData::writeValueLists(const IncomeStatementParameters& param
 void IncomeStatementData::open(const IncomeStatementParameters& params) {
     m_params = params;
     m_relatorio->close();
+    // Parameter values survive a change of text.
+    const QString text = IncomeStatementSql::relatorio(narrowsMaterials(params));
+    if (m_relatorio->sqlText() != text)
+        m_relatorio->setSqlText(text);
     m_relatorio->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(params.company);
     m_relatorio->paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(params.from);
     m_relatorio->paramByName(QStringLiteral("DATA_FINAL")).setAsDate(params.to);
