@@ -31,6 +31,11 @@ public:
     // working set in memory instead of reading every page from the file.
     static void configureCache(sqlite3* db);
 
+    // The server's message with what it leaves out: which of the folder's
+    // files is not a database or is damaged, and whether the folder or a file
+    // refuses writing. Other messages come back as they are.
+    static QString describeFailure(const QString& folder, const QString& message);
+
     // True when the folder holds all six files.
     static bool exists(const QString& folder);
 };
