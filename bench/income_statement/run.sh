@@ -12,6 +12,8 @@ cmake --build "$BUILD" --target karve-db bench_income_statement
 DATA="$BUILD/bench-data/scale-$SCALE"
 if [ ! -d "$DATA" ]; then
     mkdir -p "$(dirname "$DATA")"
-    "$BUILD/bin/karve-db" create "$DATA" --scale "$SCALE" --as-of "$AS_OF" --role-password bench
+    # The password goes through standard input: a command line is public.
+    printf 'bench\n' | "$BUILD/bin/karve-db" create "$DATA" --scale "$SCALE" --as-of "$AS_OF" \
+        --role-password-stdin
 fi
 "$BUILD/bin/bench_income_statement" "$DATA" "$AS_OF" "${@:2}"

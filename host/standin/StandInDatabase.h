@@ -32,6 +32,11 @@ public:
     // puts every schema file in write-ahead-log mode.
     static void configureConnection(sqlite3* db);
 
+    // The server's message with what it leaves out: which of the folder's
+    // files is not a database or is damaged, and whether the folder or a file
+    // refuses writing. Other messages come back as they are.
+    static QString describeFailure(const QString& folder, const QString& message);
+
     // True when the folder holds all six files.
     static bool exists(const QString& folder);
 };

@@ -41,6 +41,31 @@ private Q_SLOTS:
         QCOMPARE(q.fieldByName(QStringLiteral("razao_social"))->asString(), QStringLiteral("Beta"));
     }
 
+    void colonWordsInCommentsAreNotParameters_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("line comment with a time")
+            << QStringLiteral("select razao_social from karve_fis.empresa -- at 18:00 daily\n"
+                              "where codigo_empresa = :codigo");
+        QTest::newRow("line comment with a word")
+            << QStringLiteral("-- see cases:x\nselect razao_social from karve_fis.empresa "
+                              "where codigo_empresa = :codigo");
+        QTest::newRow("block comment")
+            << QStringLiteral("select razao_social /* :a, :b */ from karve_fis.empresa "
+                              "where/* :c */codigo_empresa = :codigo");
+        QTest::newRow("comment last") << QStringLiteral(
+            "select razao_social from karve_fis.empresa where codigo_empresa = :codigo -- :z");
+    }
+
+    void colonWordsInCommentsAreNotParameters() {
+        QFETCH(QString, sql);
+        Query q;
+        q.setSqlText(sql);
+        QCOMPARE(q.paramCount(), 1);
+        q.paramByName(QStringLiteral("codigo")).setAsFloat(2);
+        q.open();
+        QCOMPARE(q.field(0)->asString(), QStringLiteral("Beta"));
+    }
+
     void misspelledParameterFails() {
         Query q;
         q.setSqlText(

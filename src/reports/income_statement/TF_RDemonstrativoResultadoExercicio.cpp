@@ -3,6 +3,7 @@
 #include <QFont>
 
 #include "IncomeStatementData.h"
+#include "IncomeStatementHeaderTexts.h"
 #include "IncomeStatementReport.h"
 #include "ServerHelpers.h"
 #include "TF_PesquisaGlobal5.h"
@@ -46,10 +47,7 @@ constexpr int kToolBarHeight = 37; // rows are placed from the window's top edge
 constexpr int kControlLeft = 168;
 
 // Companies the database user may see, named "( 01) Razão social".
-const QString kSqlEmpresa = QStringLiteral(
-    "SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, '00') || ') ' || RAZAO_SOCIAL "
-    "RAZAO_SOCIAL, RAZAO_SOCIAL DESCRICAO FROM KARVE_FIS.EMPRESA "
-    "WHERE KARVE.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1");
+const QString kSqlEmpresa = IncomeStatementHeaderTexts::companyListSql();
 
 // The companies' accounts and those of the companies it is a branch of.
 const QString kContasDaEmpresa = QStringLiteral(
@@ -228,10 +226,10 @@ void TF_RDemonstrativoResultadoExercicio::criarControles() {
 
     rotulo(area, QStringLiteral("Período Relativo a"), top(117));
     cxRadioGroup1 = grupoRadio(area, QStringLiteral("cxRadioGroup1"), m_tipoData,
-                               {{QStringLiteral("Baixa"), 'B'},
-                                {QStringLiteral("Emissão"), 'E'},
-                                {QStringLiteral("Vencimento"), 'V'},
-                                {QStringLiteral("Criação"), 'C'}},
+                               {{IncomeStatementHeaderTexts::dateRuleCaption('B'), 'B'},
+                                {IncomeStatementHeaderTexts::dateRuleCaption('E'), 'E'},
+                                {IncomeStatementHeaderTexts::dateRuleCaption('V'), 'V'},
+                                {IncomeStatementHeaderTexts::dateRuleCaption('C'), 'C'}},
                                top(117), 320);
     auto* resumo = new QLabel(QStringLiteral("(para Resumo das Despesas)"), area);
     // At the row's right end, right-aligned, so the whole text shows.
@@ -263,9 +261,9 @@ void TF_RDemonstrativoResultadoExercicio::criarControles() {
 
     rotulo(area, QStringLiteral("Listar Somente Grupos do Tipo"), top(317));
     RdG_GrupoTipo = grupoRadio(area, QStringLiteral("RdG_GrupoTipo"), m_grupoTipo,
-                               {{QStringLiteral("Produtos"), 'P'},
-                                {QStringLiteral("Materiais e Serviços"), 'M'},
-                                {QStringLiteral("Todos"), 'T'}},
+                               {{IncomeStatementHeaderTexts::groupTypeCaption('P'), 'P'},
+                                {IncomeStatementHeaderTexts::groupTypeCaption('M'), 'M'},
+                                {IncomeStatementHeaderTexts::groupTypeCaption('T'), 'T'}},
                                top(317), 360);
 
     rotulo(area, QStringLiteral("Família"), top(339));
@@ -757,26 +755,28 @@ IncomeStatementHeader TF_RDemonstrativoResultadoExercicio::cabecalho() const {
                    ? q->fieldByName(QStringLiteral("RAZAO_SOCIAL"))->asString()
                    : QString();
     };
-    IncomeStatementHeader h;
-    h.empresaLocal = razao(Q_EmpresaLocal);
-    h.empresa = razao(Q_Empresa);
-    h.periodo = Edt_DataInicio->text() + QStringLiteral(" a ") + Edt_DataFim->text();
+    IncomeStatementHeaderTexts::Source s;
+    s.empresaLocal = razao(Q_EmpresaLocal);
+    s.empresa = razao(Q_Empresa);
+    s.dataInicio = Edt_DataInicio->text();
+    s.dataFim = Edt_DataFim->text();
     if (auto* b = m_tipoData->checkedButton())
-        h.relativo = b->text();
-    h.dataBase = Edt_DataBase->text();
-    h.contaContabil = Edt_ContaContabil->text() + QStringLiteral(" - ") + lbNomeEmpenho->text();
-    h.almoxarifado = Almoxarifado;
-    h.categoriaCompra = CategoriaCompra;
+        s.relativo = b->text();
+    s.dataBase = Edt_DataBase->text();
+    s.conta = Edt_ContaContabil->text();
+    s.nomeConta = lbNomeEmpenho->text();
+    s.almoxarifado = Almoxarifado;
+    s.categoriaCompra = CategoriaCompra;
     if (auto* b = m_grupoTipo->checkedButton())
-        h.tipoGrupo = b->text();
-    h.familia = Edt_Familia->text() + QStringLiteral(" - ") + Label11->text();
-    // Only the group prints 0 for an empty edit.
-    h.grupo = (Edt_Grupo->text().isEmpty() ? QStringLiteral("0") : Edt_Grupo->text()) +
-              QStringLiteral(" - ") + Label8->text();
-    h.desconsiderarContas = DesconsideraContas;
-    h.desconsiderarGrupos = DesconsideraGrupo;
-    h.nomeUsuario = ServerHelpers::UsuarioBanco();
-    return h;
+        s.tipoGrupo = b->text();
+    s.familia = Edt_Familia->text();
+    s.nomeFamilia = Label11->text();
+    s.grupo = Edt_Grupo->text();
+    s.nomeGrupo = Label8->text();
+    s.desconsiderarContas = DesconsideraContas;
+    s.desconsiderarGrupos = DesconsideraGrupo;
+    s.nomeUsuario = ServerHelpers::UsuarioBanco();
+    return IncomeStatementHeaderTexts::compose(s);
 }
 
 void TF_RDemonstrativoResultadoExercicio::B_ImprimeClick(QObject* sender) {

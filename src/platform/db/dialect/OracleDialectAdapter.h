@@ -11,9 +11,14 @@ namespace karve::db {
 // stand-in registers under quoted dotted names).
 class OracleDialectAdapter {
 public:
+    // Parentheses and CASE expressions nest at most this deep; the server
+    // refuses deeper statements too.
+    static constexpr int kMaxNesting = 128;
+
     // Returns the SQLite statements that together do what the Oracle text does, in order
     // (an anonymous block becomes several). Parameters stay as ":name" tokens.
     // Anything not understood is passed through as written (SQLite then fails with its message).
+    // Throws karve::EDatabaseError for a statement nested deeper than kMaxNesting.
     static QStringList adapt(const QString& oracleSql);
 };
 

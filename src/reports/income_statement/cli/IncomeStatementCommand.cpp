@@ -1,18 +1,21 @@
 #include "IncomeStatementCommand.h"
 
 #include "IncomeStatementData.h"
+#include "IncomeStatementHeaderTexts.h"
 #include "IncomeStatementReport.h"
 
 #include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "Field.h"
+#include "OutputFile.h"
 #include "Query.h"
 #include "Report.h"
 #include "ReportDocument.h"
 #include "ReportPdfDevice.h"
 #include "ServerHelpers.h"
 #include "Session.h"
+#include "StandInDatabase.h"
 #include "StandInEngineBinding.h"
 
 #include <QDir>
@@ -20,7 +23,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QLocale>
+#include <QSet>
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
@@ -40,7 +44,11 @@ double parseDate(const QString& option, const QString& text) {
     const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
     if (!d.isValid())
         throw UsageError(QStringLiteral("%1: not a date (DD/MM/YYYY): %2").arg(option, text));
-    return DateTimeValue::fromDate(d);
+    // Date value 0 means "no date" to the period check.
+    const double value = DateTimeValue::fromDate(d);
+    if (value <= 0)
+        throw UsageError(QStringLiteral("%1: dates start on 31/12/1899: %2").arg(option, text));
+    return value;
 }
 
 double parseCode(const QString& option, const QString& text) {
@@ -77,11 +85,19 @@ db::Query* queryOf(const IncomeStatementData& data, const char* name) {
 QString csvCell(const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return QString();
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        // The shortest text that reads back as the same number.
+        const double d = v.toDouble();
+        return std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest)
+                                : QString();
+    }
     QString text = v.toString();
+    // A spreadsheet takes a cell starting with these as a formula.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.at(0)))
+        text.prepend(QLatin1Char('\''));
     if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n'))) {
+        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
         text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
         text = QLatin1Char('"') + text + QLatin1Char('"');
     }
@@ -124,8 +140,13 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
     bool haveTo = false;
     bool haveBase = false;
     bool haveCompany = false;
+    QSet<QString> given;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString opt = arguments.at(i);
+        // A repeated option is a typing slip more often than a change of mind.
+        if (opt.startsWith(QLatin1String("--")) && given.contains(opt))
+            throw UsageError(QStringLiteral("%1: given more than once").arg(opt));
+        given.insert(opt);
         auto value = [&]() -> QString {
             if (i + 1 >= arguments.size())
                 throw UsageError(QStringLiteral("%1: value missing").arg(opt));
@@ -186,7 +207,8 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
             throw UsageError(QStringLiteral("unknown option: %1").arg(opt));
     }
     if (m_format == QLatin1String("pdf") && m_output.isEmpty())
-        throw UsageError(QStringLiteral("--format pdf needs --output FILE"));
+        throw UsageError(
+            QStringLiteral("--format pdf needs --output FILE (- for standard output)"));
     if (m_database.isEmpty() || !haveCompany || !haveFrom || !haveTo)
         throw UsageError(QStringLiteral("--db, --company, --from and --to are required"));
     if (m_params.to < m_params.from)
@@ -196,12 +218,16 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
     const QDir dir(m_database);
     if (!dir.exists() || dir.entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty())
         throw UsageError(QStringLiteral("no database at %1").arg(m_database));
+    // Checked before the database opens, so a refused path changes nothing.
+    if (!m_output.isEmpty())
+        OutputFile::check(m_output, {m_database});
 }
 
 QList<qint64> IncomeStatementCommand::activeWarehouses() const {
     db::Query q;
     q.setSqlText(QStringLiteral("SELECT codigo_almoxarifado FROM karve_mat.almoxarifado "
-                                "WHERE codigo_empresa = :codigo_empresa AND ativo = 1 "
+                                "WHERE (codigo_empresa = :codigo_empresa OR :codigo_empresa = 0) "
+                                "AND ativo = 1 "
                                 "ORDER BY codigo_almoxarifado"));
     q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(m_params.company);
     q.open();
@@ -264,14 +290,15 @@ QString IncomeStatementCommand::usage() {
         "queries (JSON or CSV) or the printed statement (PDF).\n"
         "\n"
         "  --db FOLDER               the stand-in database folder\n"
-        "  --company N               company code (0: any)\n"
+        "  --company N               company code (0: any, with the active warehouses of all)\n"
         "  --branch N                branch company code (0: any)\n"
         "  --from DD/MM/YYYY         period start\n"
         "  --to DD/MM/YYYY           period end\n"
         "  --base-date DD/MM/YYYY    base date (default: the period end)\n"
         "  --date-rule B|E|V|C       expense dates: payment, issue, due (default), creation\n"
         "  --account N               one expense account (0: all)\n"
-        "  --warehouses N,N,...      warehouses whose stock counts (default: the active ones)\n"
+        "  --warehouses N,N,...      warehouses whose stock counts (default: the company's\n"
+        "                            active ones)\n"
         "  --categories N,N,...      purchase categories that count (default: all)\n"
         "  --group-type P|M|T        products (default), materials and services, all\n"
         "  --family N                product family (0: all)\n"
@@ -281,99 +308,21 @@ QString IncomeStatementCommand::usage() {
         "  --bank-movements          list bank movements among the expenses\n"
         "  --cost-objects            break the expenses down by cost object\n"
         "  --format json|csv|pdf     output format (default json)\n"
-        "  --output FILE             write to FILE instead of standard output (needed for pdf)\n"
+        "  --output FILE             write to FILE instead of standard output (needed for pdf;\n"
+        "                            - is standard output); a pipe or a device is written\n"
+        "                            directly, a regular file replaced only when complete;\n"
+        "                            never a folder or a file inside the --db folder\n"
         "  --help                    show this text\n"
         "\n"
-        "Exit codes: 0 done, 1 database or file error, 2 bad input.\n");
+        "Each option may be given once. Dates start on 31/12/1899.\n"
+        "\n"
+        "Exit codes: 0 done, 1 database or file error, 2 bad input, 3 no data for the\n"
+        "parameters (json and csv still write the empty result, pdf writes nothing).\n");
 }
 
-namespace {
-
-// One text column of the first row, or empty; the value is bound.
-QString lookUp(const QString& sql, double code) {
-    db::Query q;
-    q.setSqlText(sql);
-    q.paramByName(QStringLiteral("codigo")).setAsFloat(code);
-    q.open();
-    return q.isEmpty() || q.field(0)->isNull() ? QString() : q.field(0)->asString();
-}
-
-QString joined(const QList<qint64>& codes) {
-    QStringList parts;
-    for (qint64 c : codes)
-        parts << QString::number(c);
-    return parts.join(QLatin1Char(','));
-}
-
-QString dateText(double dateTime) {
-    return DateTimeValue::toDateTime(dateTime).date().toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-// The codes as an edit shows them: empty for "none chosen".
-QString codeText(double code) {
-    return code > 0 ? QString::number(static_cast<qint64>(code)) : QString();
-}
-
-} // namespace
-
-IncomeStatementHeader IncomeStatementCommand::headerTexts() const {
-    IncomeStatementHeader h;
-    const QString companySql =
-        QStringLiteral("SELECT razao_social FROM karve_fis.empresa WHERE codigo_empresa = :codigo");
-    h.empresaLocal =
-        m_params.branch > 0 ? lookUp(companySql, m_params.branch) : QStringLiteral(" <Todas>");
-    h.empresa =
-        m_params.company > 0 ? lookUp(companySql, m_params.company) : QStringLiteral(" <Todas>");
-    h.periodo = dateText(m_params.from) + QStringLiteral(" a ") + dateText(m_params.to);
-    switch (m_params.dateRule) {
-    case 'B':
-        h.relativo = QStringLiteral("Baixa");
-        break;
-    case 'E':
-        h.relativo = QStringLiteral("Emissão");
-        break;
-    case 'C':
-        h.relativo = QStringLiteral("Criação");
-        break;
-    default:
-        h.relativo = QStringLiteral("Vencimento");
-    }
-    h.dataBase = dateText(m_params.baseDate);
-    h.contaContabil =
-        codeText(m_params.account) + QStringLiteral(" - ") +
-        (m_params.account > 0 ? lookUp(QStringLiteral("SELECT descricao FROM karve_ger.empenho "
-                                                      "WHERE codigo_empenho = :codigo"),
-                                       m_params.account)
-                              : QStringLiteral("<Todas>"));
-    h.almoxarifado = joined(m_params.warehouses);
-    h.categoriaCompra = joined(m_params.categories);
-    h.tipoGrupo = m_params.groupType == 'M'   ? QStringLiteral("Materiais e Serviços")
-                  : m_params.groupType == 'T' ? QStringLiteral("Todos")
-                                              : QStringLiteral("Produtos");
-    h.familia = codeText(m_params.family) + QStringLiteral(" - ") +
-                (m_params.family > 0 ? lookUp(QStringLiteral("SELECT nome FROM karve_mat.familia "
-                                                             "WHERE codigo_familia = :codigo"),
-                                              m_params.family)
-                                     : QStringLiteral("<Todas>"));
-    // An empty group edit prints as 0.
-    h.grupo = QString::number(static_cast<qint64>(m_params.group)) + QStringLiteral(" - ") +
-              (m_params.group > 0 ? lookUp(QStringLiteral("SELECT nome FROM karve_mat.grupo "
-                                                          "WHERE codigo_grupo = :codigo"),
-                                           m_params.group)
-                                  : QStringLiteral("<Todos>"));
-    h.desconsiderarContas = joined(m_params.excludedAccounts);
-    h.desconsiderarGrupos = joined(m_params.excludedGroups);
-    try {
-        h.nomeUsuario = plugin::ServerHelpers::UsuarioBanco();
-    } catch (const Exception&) {
-        // The footer's user name is a courtesy; the statement prints without it.
-    }
-    return h;
-}
-
-void IncomeStatementCommand::writePdf(IncomeStatementData& data) const {
+QByteArray IncomeStatementCommand::pdf(IncomeStatementData& data) const {
     IncomeStatementReport report(data);
-    const IncomeStatementHeader header = headerTexts();
+    const IncomeStatementHeader header = IncomeStatementHeaderTexts::fromParameters(m_params);
     report.headerProvider = [header] { return header; };
     const double company = m_params.company;
     report.logoProvider = [company]() -> std::unique_ptr<QImage> {
@@ -391,7 +340,7 @@ void IncomeStatementCommand::writePdf(IncomeStatementData& data) const {
     };
     report.applyLayoutSwitches(m_params.costObjects, m_params.bankMovements);
     const std::shared_ptr<ReportDocument> document = report.report().generate();
-    ReportPdfDevice::write(*document, m_output);
+    return ReportPdfDevice::bytes(*document);
 }
 
 int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, QTextStream* out) {
@@ -435,28 +384,28 @@ int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, 
             } else {
                 IncomeStatementData data;
                 data.run(m_params);
+                const bool noData = data.relatorio()->isEmpty();
+                if (noData)
+                    err << "Atenção! Não há dados para a Impressão do Relatório para os "
+                           "parâmetros informados!."
+                        << Qt::endl;
+                // A statement without rows prints nothing; the rows' formats
+                // still write their (empty) result.
                 if (m_format == QLatin1String("pdf")) {
-                    writePdf(data);
-                } else if (const QByteArray bytes = render(data); m_output.isEmpty()) {
-                    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-                    std::fflush(stdout);
+                    if (!noData)
+                        OutputFile::write(m_output, pdf(data));
                 } else {
-                    // Written beside the target and renamed at the end, so a
-                    // failure never leaves half a file.
-                    QSaveFile file(m_output);
-                    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-                        !file.commit()) {
-                        err << "cannot write " << m_output << ": " << file.errorString()
-                            << Qt::endl;
-                        code = ServerError;
-                    }
+                    OutputFile::write(m_output.isEmpty() ? QStringLiteral("-") : m_output,
+                                      render(data));
                 }
+                if (noData)
+                    code = NoData;
             }
         }
         db::Session::defaultSession().closeConnection(handle);
         return code;
     } catch (const Exception& e) {
-        err << e.message() << Qt::endl;
+        err << standin::StandInDatabase::describeFailure(m_database, e.message()) << Qt::endl;
     } catch (const std::exception& e) {
         err << e.what() << Qt::endl;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "IncomeStatementHeader.h"
 #include "IncomeStatementParameters.h"
 
 #include <QString>
@@ -17,7 +16,7 @@ class IncomeStatementData;
 // printed statement as PDF.
 class IncomeStatementCommand {
 public:
-    enum ExitCode { Ok = 0, ServerError = 1, BadInput = 2 };
+    enum ExitCode { Ok = 0, ServerError = 1, BadInput = 2, NoData = 3 };
 
     // arguments without the program name; messages go to err, --help to out
     // (standard output when none is given).
@@ -30,9 +29,8 @@ private:
     void parse(const QStringList& arguments);
     QList<qint64> activeWarehouses() const;
     QByteArray render(const IncomeStatementData& data) const;
-    // Lays the statement out and writes it to m_output as PDF.
-    void writePdf(IncomeStatementData& data) const;
-    IncomeStatementHeader headerTexts() const;
+    // The statement laid out as the window prints it, as a PDF file's bytes.
+    QByteArray pdf(IncomeStatementData& data) const;
 
     QString m_database;
     QString m_format = QStringLiteral("json");
