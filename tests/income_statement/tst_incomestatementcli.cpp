@@ -347,6 +347,8 @@ void TestIncomeStatementCli::companyZeroTakesEveryWarehouse() {
     args[3] = QStringLiteral("0");
     const Result r = runTool(args);
     QVERIFY2(r.exitCode == 0, r.err.constData());
+    // Without a runtime folder Qt has something to say; the user hears nothing.
+    QCOMPARE(r.err, QByteArray());
     QCOMPARE(
         db.scalar(QStringLiteral("select numero from karve.clausula_in where chave = 1")).toInt(),
         10);

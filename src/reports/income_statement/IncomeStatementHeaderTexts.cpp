@@ -15,9 +15,13 @@ namespace {
 
 const QString kAll = QStringLiteral("<Todas>");
 
-const QString kCompanyRows = QStringLiteral(
-    "SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, '00') || ') ' || RAZAO_SOCIAL "
-    "RAZAO_SOCIAL, RAZAO_SOCIAL DESCRICAO FROM KARVE_FIS.EMPRESA");
+// A function, not a constant: the window's own constants are built from it
+// before this file's would be.
+QString companyRows() {
+    return QStringLiteral(
+        "SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, '00') || ') ' || RAZAO_SOCIAL "
+        "RAZAO_SOCIAL, RAZAO_SOCIAL DESCRICAO FROM KARVE_FIS.EMPRESA");
+}
 
 // One text column of the first row, or empty; the values are bound.
 QString lookUp(const QString& sql, std::initializer_list<std::pair<const char*, double>> params) {
@@ -70,7 +74,7 @@ IncomeStatementHeader IncomeStatementHeaderTexts::compose(const Source& s) {
 }
 
 QString IncomeStatementHeaderTexts::companyListSql() {
-    return kCompanyRows + QStringLiteral(" WHERE KARVE.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1");
+    return companyRows() + QStringLiteral(" WHERE KARVE.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1");
 }
 
 QString IncomeStatementHeaderTexts::dateRuleCaption(char rule) {
@@ -103,7 +107,7 @@ QString IncomeStatementHeaderTexts::companyText(double code) {
     db::Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
     // Named as the lists name it, whether or not the lists offer it.
-    q.setSqlText(kCompanyRows + QStringLiteral(" WHERE CODIGO_EMPRESA = :codigo"));
+    q.setSqlText(companyRows() + QStringLiteral(" WHERE CODIGO_EMPRESA = :codigo"));
     q.paramByName(QStringLiteral("codigo")).setAsFloat(code);
     q.open();
     return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("RAZAO_SOCIAL"))->asString();
