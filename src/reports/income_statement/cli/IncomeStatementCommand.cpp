@@ -1,7 +1,12 @@
 #include "IncomeStatementCommand.h"
 
+#include "ComparativeExport.h"
+#include "ComparativeReport.h"
+#include "ComparativeStatement.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementReport.h"
+#include "IncomeStatementWorkbook.h"
+#include "StatementText.h"
 
 #include "Database.h"
 #include "DateTimeValue.h"
@@ -75,46 +80,15 @@ db::Query* queryOf(const IncomeStatementData& data, const char* name) {
 }
 
 QString csvCell(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    QString text = v.toString();
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n'))) {
-        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        text = QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
+    return StatementText::csvCell(v);
 }
 
 QString jsonString(const QString& text) {
-    // QJsonDocument escapes exactly as JSON wants; reuse it for one string.
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    return StatementText::jsonString(text);
 }
 
-// Numbers with 15 significant digits, so sums print as the server's values
-// rather than as binary noise.
 QString jsonValue(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("null");
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return QStringLiteral("null");
-        return QString::number(d, 'g', 15);
-    }
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return QString::number(v.toLongLong());
-    default:
-        return jsonString(v.toString());
-    }
+    return StatementText::jsonValue(v);
 }
 
 } // namespace
@@ -175,8 +149,23 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
         else if (opt == QLatin1String("--format")) {
             m_format = value().toLower();
             if (m_format != QLatin1String("json") && m_format != QLatin1String("csv") &&
-                m_format != QLatin1String("pdf"))
-                throw UsageError(QStringLiteral("--format: json, csv or pdf"));
+                m_format != QLatin1String("pdf") && m_format != QLatin1String("xlsx"))
+                throw UsageError(QStringLiteral("--format: json, csv, pdf or xlsx"));
+        } else if (opt == QLatin1String("--periods")) {
+            const QString word = value();
+            const std::optional<PeriodSplit> split = ComparativePeriods::fromWord(word);
+            if (!split)
+                throw UsageError(QStringLiteral("--periods: month, quarter or year: %1").arg(word));
+            if (m_split != PeriodSplit::None)
+                throw UsageError(QStringLiteral("--periods and --compare exclude each other"));
+            m_split = *split;
+        } else if (opt == QLatin1String("--compare")) {
+            const QString word = value();
+            if (word.toLower() != QLatin1String("previous-year"))
+                throw UsageError(QStringLiteral("--compare: previous-year: %1").arg(word));
+            if (m_split != PeriodSplit::None)
+                throw UsageError(QStringLiteral("--periods and --compare exclude each other"));
+            m_split = PeriodSplit::PreviousYear;
         } else if (opt == QLatin1String("--output"))
             m_output = value();
         else if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
@@ -187,10 +176,13 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
     }
     if (m_format == QLatin1String("pdf") && m_output.isEmpty())
         throw UsageError(QStringLiteral("--format pdf needs --output FILE"));
+    if (m_format == QLatin1String("xlsx") && m_output.isEmpty())
+        throw UsageError(QStringLiteral("--format xlsx needs --output FILE"));
     if (m_database.isEmpty() || !haveCompany || !haveFrom || !haveTo)
         throw UsageError(QStringLiteral("--db, --company, --from and --to are required"));
     if (m_params.to < m_params.from)
         throw UsageError(QStringLiteral("the end date is before the start date"));
+    m_baseDateGiven = haveBase;
     if (!haveBase)
         m_params.baseDate = m_params.to;
     const QDir dir(m_database);
@@ -280,8 +272,12 @@ QString IncomeStatementCommand::usage() {
         "  --exclude-groups N,...    product groups left out\n"
         "  --bank-movements          list bank movements among the expenses\n"
         "  --cost-objects            break the expenses down by cost object\n"
-        "  --format json|csv|pdf     output format (default json)\n"
-        "  --output FILE             write to FILE instead of standard output (needed for pdf)\n"
+        "  --periods month|quarter|year  the period split into columns, then the whole period\n"
+        "  --compare previous-year   the same period one year earlier beside the chosen one\n"
+        "  --format json|csv|pdf|xlsx  output format (default json); xlsx: the statement as a\n"
+        "                            workbook\n"
+        "  --output FILE             write to FILE instead of standard output (needed for pdf\n"
+        "                            and xlsx)\n"
         "  --help                    show this text\n"
         "\n"
         "Exit codes: 0 done, 1 database or file error, 2 bad input.\n");
@@ -394,6 +390,40 @@ void IncomeStatementCommand::writePdf(IncomeStatementData& data) const {
     ReportPdfDevice::write(*document, m_output);
 }
 
+int IncomeStatementCommand::writeComparative(QTextStream& err) const {
+    ComparativeStatement statement;
+    // Without a base date each column's base date is its own end, as a
+    // single run of that period would take it.
+    statement.run(m_params, m_split, !m_baseDateGiven);
+    if (m_format == QLatin1String("xlsx")) {
+        IncomeStatementWorkbook::Options options;
+        options.header = headerTexts();
+        options.bankMovements = m_params.bankMovements;
+        options.costObjects = m_params.costObjects;
+        IncomeStatementWorkbook::write(m_output, statement, options);
+        return Ok;
+    }
+    if (m_format == QLatin1String("pdf")) {
+        ComparativeReport report(statement);
+        report.setHeader(headerTexts(), m_params.bankMovements, m_params.costObjects);
+        ReportPdfDevice::write(*report.report().generate(), m_output);
+        return Ok;
+    }
+    const QByteArray bytes = m_format == QLatin1String("csv") ? ComparativeExport::csv(statement)
+                                                              : ComparativeExport::json(statement);
+    if (m_output.isEmpty()) {
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        std::fflush(stdout);
+        return Ok;
+    }
+    QSaveFile file(m_output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        err << "cannot write " << m_output << ": " << file.errorString() << Qt::endl;
+        return ServerError;
+    }
+    return Ok;
+}
+
 int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, QTextStream* out) {
     try {
         parse(arguments);
@@ -432,6 +462,8 @@ int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, 
             if (m_params.warehouses.isEmpty()) {
                 err << "Atenção! O Almoxarifado deve ser informado!." << Qt::endl;
                 code = BadInput;
+            } else if (m_split != PeriodSplit::None || m_format == QLatin1String("xlsx")) {
+                code = writeComparative(err);
             } else {
                 IncomeStatementData data;
                 data.run(m_params);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComparativePeriods.h"
 #include "IncomeStatementHeader.h"
 #include "IncomeStatementParameters.h"
 
@@ -33,12 +34,17 @@ private:
     // Lays the statement out and writes it to m_output as PDF.
     void writePdf(IncomeStatementData& data) const;
     IncomeStatementHeader headerTexts() const;
+    // Several periods side by side (--periods, --compare), and the workbook of
+    // any run; writes the chosen format. Returns the exit code.
+    int writeComparative(QTextStream& err) const;
 
     QString m_database;
     QString m_format = QStringLiteral("json");
     QString m_output;
     bool m_haveWarehouses = false;
     bool m_help = false;
+    bool m_baseDateGiven = false;
+    PeriodSplit m_split = PeriodSplit::None;
     IncomeStatementParameters m_params;
 };
 
