@@ -14,8 +14,10 @@
 #include "ReportPrintJob.h"
 #include "TF_Preview.h"
 #include "TestDatabase.h"
+#include "XlsxReader.h"
 
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -98,6 +100,58 @@ private Q_SLOTS:
         printing::ReportPrintJob::setHandler(previous);
         ui::ModuleApplication::instance().clearExceptionHook();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
+
+    // The preview's workbook button writes what the preview shows.
+    void previewSavesTheWorkbook_data() {
+        QTest::addColumn<int>("split");
+        QTest::addColumn<QString>("lastCaption"); // over the last value column
+        QTest::newRow("single statement")
+            << int(PeriodSplit::None) << QStringLiteral("01/01/24 a 31/03/24");
+        QTest::newRow("by month") << int(PeriodSplit::Month) << QStringLiteral("Total");
+    }
+    void previewSavesTheWorkbook() {
+        QFETCH(int, split);
+        QFETCH(QString, lastCaption);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dre.xlsx"));
+        w->escolherArquivoPlanilha = [path] { return path; };
+        w->setComparativo(static_cast<PeriodSplit>(split));
+        QStringList failures;
+        ui::ModuleApplication::instance().setExceptionHook(
+            [&](QObject*, const Exception& e) { failures << e.message(); });
+        test::MessageRecorder rec;
+        bool visible = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* p = w->findChild<printing::TF_Preview*>(QStringLiteral("F_Preview"));
+            if (p && p->isVisible()) {
+                visible = p->B_Planilha->isVisible();
+                p->B_Planilha->click();
+                p->setModalResult(ui::ModalResult::Cancel);
+            }
+        });
+        driver.start(20);
+        w->B_Visualiza->click();
+        driver.stop();
+        ui::ModuleApplication::instance().clearExceptionHook();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QVERIFY(visible);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Relatório exportado com sucesso")});
+        test::XlsxReader book(path);
+        QVERIFY2(book.ok(), qPrintable(book.error()));
+        QCOMPARE(book.sheetNames(),
+                 (QStringList{QStringLiteral("Demonstrativo"), QStringLiteral("Grupos")}));
+        int row = 1;
+        while (row < 60 &&
+               book.cell(0, QStringLiteral("A%1").arg(row)).value != QStringLiteral("Vendas"))
+            ++row;
+        QVERIFY(row < 60);
+        const QString lastColumn =
+            split == int(PeriodSplit::None) ? QStringLiteral("B") : QStringLiteral("E");
+        const QString caption = book.cell(0, lastColumn + QString::number(row - 1)).value;
+        QCOMPARE(caption, lastCaption);
+        QCOMPARE(book.cell(0, QStringLiteral("B%1").arg(row)).type, QStringLiteral("n"));
     }
 
     void noDataInAnyPeriod() {

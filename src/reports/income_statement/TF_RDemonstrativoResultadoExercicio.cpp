@@ -6,6 +6,7 @@
 #include "ComparativeStatement.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementReport.h"
+#include "IncomeStatementWorkbook.h"
 #include "ServerHelpers.h"
 #include "TF_PesquisaGlobal5.h"
 #include "TF_PesquisaMultiplaSelecao5.h"
@@ -27,6 +28,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -844,7 +846,7 @@ void TF_RDemonstrativoResultadoExercicio::prepararRelatorio(bool imprimir) {
     }
     m_relatorio->applyLayoutSwitches(ChkBxQuebrarObjetoCusto->isChecked(),
                                      ChkBxMovimentacaoBancaria->isChecked());
-    mostrar(m_relatorio->report(), imprimir);
+    mostrar(m_relatorio->report(), imprimir, false);
 }
 
 namespace {
@@ -897,10 +899,12 @@ void TF_RDemonstrativoResultadoExercicio::executarComparativo(bool imprimir) {
     m_relatorioComparativo->setHeader(cabecalho(), ChkBxMovimentacaoBancaria->isChecked(),
                                       ChkBxQuebrarObjetoCusto->isChecked());
     m_relatorioComparativo->logoProvider = [] { return ServerHelpers::LogotipoEmpresa(); };
-    mostrar(m_relatorioComparativo->report(), imprimir);
+    mostrar(m_relatorioComparativo->report(), imprimir, true);
 }
 
-void TF_RDemonstrativoResultadoExercicio::mostrar(karve::Report& relatorio, bool imprimir) {
+void TF_RDemonstrativoResultadoExercicio::mostrar(karve::Report& relatorio, bool imprimir,
+                                                  bool comparativo) {
+    m_mostraComparativo = comparativo;
     if (imprimir) {
         karve::printing::ReportPrintJob::print(relatorio, this);
         return;
@@ -912,7 +916,36 @@ void TF_RDemonstrativoResultadoExercicio::mostrar(karve::Report& relatorio, bool
         karve::printing::TF_Preview* p;
         ~Liberar() { p->release(); }
     } liberar{preview};
+    preview->exportarPlanilha = [this] {
+        const QString caminho = escolherArquivoPlanilha
+                                    ? escolherArquivoPlanilha()
+                                    : QFileDialog::getSaveFileName(
+                                          karve::printing::F_Preview, QStringLiteral("Planilha"),
+                                          QString(), QStringLiteral("Planilha (*.xlsx)"));
+        if (caminho.isEmpty())
+            return;
+        exportarPlanilha(caminho);
+        MessageService::information(QStringLiteral("Relatório exportado com sucesso"));
+    };
     preview->Execute(&relatorio);
+}
+
+void TF_RDemonstrativoResultadoExercicio::exportarPlanilha(const QString& caminho) {
+    IncomeStatementWorkbook::Options opcoes;
+    opcoes.header = cabecalho();
+    opcoes.bankMovements = ChkBxMovimentacaoBancaria->isChecked();
+    opcoes.costObjects = ChkBxQuebrarObjetoCusto->isChecked();
+    if (m_mostraComparativo && m_comparativo) {
+        IncomeStatementWorkbook::write(caminho, *m_comparativo, opcoes);
+        return;
+    }
+    if (!m_dados)
+        return;
+    const IncomeStatementParameters p = parametros();
+    ComparativeStatement unico;
+    unico.setFigures({IncomeStatementFigures::read(*m_dados, {p.from, p.to})}, PeriodSplit::None,
+                     false);
+    IncomeStatementWorkbook::write(caminho, unico, opcoes);
 }
 
 } // namespace karve::reports

@@ -99,6 +99,11 @@ public:
     std::function<karve::search::TF_PesquisaGlobal5*()> pesquisaGlobal5Provider;
     // Called with each multiple-selection dialog just before it opens.
     std::function<void(karve::search::TF_PesquisaMultiplaSelecao5*)> aoAbrirMultiplaSelecao;
+    // Asks where the preview's workbook goes; empty when the user cancels.
+    // A file dialog unless replaced (tests).
+    std::function<QString()> escolherArquivoPlanilha;
+    // Writes the statement now previewed (single or comparative) as a workbook.
+    void exportarPlanilha(const QString& caminho);
     // The data of the last run (null before the first).
     IncomeStatementData* dados() const { return m_dados.get(); }
 
@@ -162,7 +167,7 @@ private:
     void criarComparativo();
     // Runs the chosen periods side by side and previews or prints them.
     void executarComparativo(bool imprimir);
-    void mostrar(karve::Report& relatorio, bool imprimir);
+    void mostrar(karve::Report& relatorio, bool imprimir, bool comparativo);
     qint64 empresaSelecionada() const;
 
     karve::search::TF_PesquisaGlobal5* m_pesquisaPropria = nullptr;
@@ -170,6 +175,8 @@ private:
     std::unique_ptr<IncomeStatementReport> m_relatorio;
     std::unique_ptr<ComparativeStatement> m_comparativo;
     std::unique_ptr<ComparativeReport> m_relatorioComparativo;
+    // What the preview shows: the comparison, or the single statement.
+    bool m_mostraComparativo = false;
     QButtonGroup* m_tipoData;
     QButtonGroup* m_grupoTipo;
 };
