@@ -1,6 +1,7 @@
 // Runs the income statement for one year on a (large) stand-in database, then
 // the same year split by month (twelve months and the whole year side by
 // side). Prints both times, their ratio and peak memory.
+#include "BenchSetup.h"
 #include "ComparativeStatement.h"
 #include "Database.h"
 #include "DateTimeValue.h"
@@ -15,17 +16,10 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace karve;
 
-namespace {
-double peakMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -44,18 +38,7 @@ int main(int argc, char** argv) {
         if (!end.isValid())
             throw Exception(QStringLiteral("bad end date"));
 
-        reports::IncomeStatementParameters p;
-        p.company = 1;
-        p.from = DateTimeValue::fromDate(end.addYears(-1).addDays(1));
-        p.to = DateTimeValue::fromDate(end);
-        p.baseDate = p.to;
-        p.groupType = 'T';
-        db::Query w;
-        w.setSqlText(QStringLiteral("select codigo_almoxarifado from karve_mat.almoxarifado "
-                                    "where codigo_empresa = 1 and ativo = 1 order by 1"));
-        for (w.open(); !w.eof(); w.next())
-            p.warehouses << w.field(0)->asInteger();
-        w.close();
+        const reports::IncomeStatementParameters p = bench::BenchSetup::yearParameters(end);
 
         QElapsedTimer clock;
         clock.start();
@@ -69,7 +52,7 @@ int main(int argc, char** argv) {
         out << QStringLiteral("One statement for the year: %1 ms, net result %2, peak %3 MB\n")
                    .arg(singleMs, 0, 'f', 1)
                    .arg(singleNet, 0, 'f', 2)
-                   .arg(peakMb(), 0, 'f', 1);
+                   .arg(bench::BenchSetup::peakMb(), 0, 'f', 1);
         out.flush();
 
         clock.restart();
@@ -82,7 +65,7 @@ int main(int argc, char** argv) {
                    .arg(comparative.columns().size())
                    .arg(comparative.lines().size())
                    .arg(comparative.columns().last().netResult(), 0, 'f', 2)
-                   .arg(peakMb(), 0, 'f', 1);
+                   .arg(bench::BenchSetup::peakMb(), 0, 'f', 1);
         out << QStringLiteral("Ratio comparative / single: %1 (target <= 2)\n")
                    .arg(comparativeMs / singleMs, 0, 'f', 2);
         out.flush();

@@ -2,6 +2,7 @@
 // database and, in the same run, a baseline that reads every input table once
 // with a plain aggregate. Prints the time of each query, the totals, peak
 // memory and the ratio statement / baseline.
+#include "BenchSetup.h"
 #include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
@@ -15,16 +16,10 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace karve;
 
 namespace {
-double peakMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 const QStringList kInputTables = {"karve_mat.material",
                                   "karve_mat.familia",
@@ -120,23 +115,12 @@ int main(int argc, char** argv) {
 
         out << "Baseline (one plain aggregate per input table):\n";
         const double baseMs = baseline(out);
-        const double basePeak = peakMb();
+        const double basePeak = bench::BenchSetup::peakMb();
         out << QStringLiteral("  total %1 ms, peak %2 MB\n")
                    .arg(baseMs, 0, 'f', 1)
                    .arg(basePeak, 0, 'f', 1);
 
-        reports::IncomeStatementParameters p;
-        p.company = 1;
-        p.from = DateTimeValue::fromDate(end.addYears(-1).addDays(1));
-        p.to = DateTimeValue::fromDate(end);
-        p.baseDate = p.to;
-        p.groupType = 'T';
-        db::Query w;
-        w.setSqlText(QStringLiteral("select codigo_almoxarifado from karve_mat.almoxarifado "
-                                    "where codigo_empresa = 1 and ativo = 1 order by 1"));
-        for (w.open(); !w.eof(); w.next())
-            p.warehouses << w.field(0)->asInteger();
-        w.close();
+        const reports::IncomeStatementParameters p = bench::BenchSetup::yearParameters(end);
 
         reports::IncomeStatementData data;
         QElapsedTimer clock;
@@ -168,7 +152,7 @@ int main(int argc, char** argv) {
         out << QStringLiteral("  total %1 ms, %2 result rows, peak %3 MB\n")
                    .arg(statementMs, 0, 'f', 1)
                    .arg(rows)
-                   .arg(peakMb(), 0, 'f', 1);
+                   .arg(bench::BenchSetup::peakMb(), 0, 'f', 1);
         out << QStringLiteral("Ratio statement / baseline: %1 (target <= 3)\n")
                    .arg(statementMs / baseMs, 0, 'f', 2);
         out.flush();
