@@ -6,9 +6,11 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="${KARVE_BUILD_DIR:-$ROOT/build-bench}"
 SCALE="${1:-10}"
+# The program to run: bench_income_statement (default) or bench_comparative.
+BENCH="${BENCH:-bench_income_statement}"
 AS_OF="${AS_OF:-31/12/2025}"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target karve-db bench_income_statement
+cmake --build "$BUILD" --target karve-db "$BENCH"
 DATA="$BUILD/bench-data/scale-$SCALE"
 if [ ! -d "$DATA" ]; then
     mkdir -p "$(dirname "$DATA")"
@@ -16,4 +18,4 @@ if [ ! -d "$DATA" ]; then
     printf 'bench\n' | "$BUILD/bin/karve-db" create "$DATA" --scale "$SCALE" --as-of "$AS_OF" \
         --role-password-stdin
 fi
-"$BUILD/bin/bench_income_statement" "$DATA" "$AS_OF" "${@:2}"
+"$BUILD/bin/$BENCH" "$DATA" "$AS_OF" "${@:2}"

@@ -103,6 +103,10 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner) {
     B_Imprime =
         speedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                     QStringLiteral("Imprimir o relatório"), QStyle::SP_FileIcon, QSize(65, 50));
+    B_Planilha = speedButton(ToolBar1, QStringLiteral("B_Planilha"), QStringLiteral("&Planilha"),
+                             QStringLiteral("Salvar como planilha"), QStyle::SP_DialogSaveButton,
+                             QSize(65, 50));
+    B_Planilha->setVisible(false);
     ToolButton7 = new QFrame(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
     ToolButton7->setFrameShape(QFrame::VLine);
@@ -158,6 +162,7 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner) {
 
     tools->addWidget(B_Sair);
     tools->addWidget(B_Imprime);
+    tools->addWidget(B_Planilha);
     tools->addWidget(ToolButton7);
     tools->addWidget(Panel4);
     tools->addStretch(1);
@@ -216,6 +221,7 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner) {
     ControlEvents::of(SpeedButton6).onClick = [this](QObject* s) { SpeedButton6Click(s); };
     ControlEvents::of(B_Imprime).onClick = [this](QObject* s) { B_ImprimeClick(s); };
     ControlEvents::of(B_Sair).onClick = [this](QObject* s) { B_SairClick(s); };
+    ControlEvents::of(B_Planilha).onClick = [this](QObject* s) { B_PlanilhaClick(s); };
     ControlEvents& edit = ControlEvents::of(NumEdit1);
     edit.onEnter = [this](QObject* s) { NumEdit1Enter(s); };
     edit.onExit = [this](QObject* s) { NumEdit1Exit(s); };
@@ -234,6 +240,7 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner) {
 
 void TF_Preview::Execute(karve::Report* report) {
     ppViewer1->setReport(report);
+    B_Planilha->setVisible(static_cast<bool>(exportarPlanilha));
     setWindowState(windowState() | Qt::WindowMaximized);
     ModalRunner::run(this);
 }
@@ -363,6 +370,11 @@ void TF_Preview::ppViewer1StatusChange(QObject*) {
 
 void TF_Preview::B_ImprimeClick(QObject*) {
     ppViewer1->print();
+}
+
+void TF_Preview::B_PlanilhaClick(QObject*) {
+    if (exportarPlanilha)
+        exportarPlanilha();
 }
 
 void TF_Preview::B_SairClick(QObject*) {

@@ -9,6 +9,7 @@
 
 #include "FixtureSql.h"
 #include "FormatSettings.h"
+#include "GoldenText.h"
 #include "Report.h"
 #include "ReportDocument.h"
 #include "ReportImage.h"
@@ -231,22 +232,9 @@ private Q_SLOTS:
         Statement s(setupFor(setup), costObjects);
         const auto doc = s.generate();
         QVERIFY(doc->isComplete());
-        const QString dump = karve::ReportTextDevice::toText(*doc);
-        const QString path = qEnvironmentVariable("KARVE_TEST_DATA") + QStringLiteral("/golden/") +
-                             QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".txt");
-        if (qEnvironmentVariableIntValue("KARVE_UPDATE_GOLDEN") == 1) {
-            karve::ReportTextDevice::writeFile(*doc, path);
-            qInfo("rewrote %s", qPrintable(path));
-        }
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-        const QStringList want = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        const QStringList got = dump.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < std::max(got.size(), want.size()); ++i)
-            QVERIFY2(got.value(i) == want.value(i),
-                     qPrintable(QStringLiteral("line %1\n  got:  %2\n  want: %3")
-                                    .arg(i + 1)
-                                    .arg(got.value(i), want.value(i))));
+        const QString diff = karve::test::GoldenText::mismatch(
+            karve::ReportTextDevice::toText(*doc), QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     // The account and value columns sit at the design positions with the

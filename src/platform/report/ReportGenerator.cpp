@@ -130,6 +130,9 @@ void ReportGenerator::runSection(ReportSection& section, double originX) {
                     if (c->resetGroup() == group)
                         c->reset();
                 }
+                if (group->newPage() && !m_collect && m_groupStarted.contains(group))
+                    m_pager->newPage();
+                m_groupStarted.insert(group);
                 if (group->keepTogether()) {
                     beginKeep();
                     ++keeps;

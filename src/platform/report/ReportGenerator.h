@@ -3,6 +3,7 @@
 #include "ReportPaginator.h"
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -84,6 +85,8 @@ private:
     std::unique_ptr<ReportPaginator> m_pager;
     // Non-null while a band is rendered on its own (page header, footer, reprints).
     ReportPaginator::Chunks* m_collect = nullptr;
+    // Groups whose header has printed in this run (for their new-page option).
+    QSet<const ReportGroup*> m_groupStarted;
     double m_emitted = 0;
     std::unordered_map<const ReportSection*, SectionInfo> m_sections;
     QHash<const ReportDBText*, QString> m_lastText;

@@ -86,6 +86,11 @@ void ReportPaginator::placeNow(Chunk& chunk, const Stack& stack) {
         m_bodyUsed = true;
 }
 
+void ReportPaginator::newPage() {
+    if (m_open && m_bodyUsed && m_keepDepth == 0)
+        breakPage(m_stack);
+}
+
 void ReportPaginator::breakPage(const Stack& stack) {
     closePage();
     openPage();

@@ -43,6 +43,8 @@ public:
     // Chunks between begin and end go on one page when they fit on a page.
     void beginKeep();
     void endKeep();
+    // What follows starts on a new page, unless the page holds nothing yet.
+    void newPage();
     void finish();
 
     int pageNumber() const { return m_pageNumber; }

@@ -2,9 +2,12 @@
 
 #include <QFont>
 
+#include "ComparativeReport.h"
+#include "ComparativeStatement.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementHeaderTexts.h"
 #include "IncomeStatementReport.h"
+#include "IncomeStatementWorkbook.h"
 #include "ServerHelpers.h"
 #include "TF_PesquisaGlobal5.h"
 #include "TF_PesquisaMultiplaSelecao5.h"
@@ -26,6 +29,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -172,6 +177,7 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(QWidget
     setFont(face);
     resize(643, 581);
     criarControles();
+    criarComparativo();
 }
 
 TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() {
@@ -179,6 +185,7 @@ TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() {
     // close-up must not reach this part of the window, already gone then.
     disconnect(cbxEmpresa, nullptr, this, nullptr);
     // The report reads the data; it goes first.
+    m_relatorioComparativo.reset();
     m_relatorio.reset();
     m_dados.reset();
 }
@@ -821,6 +828,10 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
         lote.commit();
     }
 
+    if (comparativo() != PeriodSplit::None) {
+        executarComparativo(sender == B_Imprime);
+        return;
+    }
     // The report stays from run to run (its pipelines find the data's fields
     // by name), so the logo is fetched once per window.
     if (!m_dados)
@@ -843,8 +854,67 @@ void TF_RDemonstrativoResultadoExercicio::prepararRelatorio(bool imprimir) {
     }
     m_relatorio->applyLayoutSwitches(ChkBxQuebrarObjetoCusto->isChecked(),
                                      ChkBxMovimentacaoBancaria->isChecked());
+    mostrar(m_relatorio->report(), imprimir, false);
+}
+
+namespace {
+
+const std::pair<const char*, PeriodSplit> kComparativos[] = {
+    {"Nenhum", PeriodSplit::None},
+    {"Mensal", PeriodSplit::Month},
+    {"Trimestral", PeriodSplit::Quarter},
+    {"Anual", PeriodSplit::Year},
+    {"Ano anterior", PeriodSplit::PreviousYear},
+};
+
+} // namespace
+
+void TF_RDemonstrativoResultadoExercicio::criarComparativo() {
+    QWidget* area = clientArea();
+    auto* rotulo = new QLabel(QStringLiteral("Comparativo"), area);
+    rotulo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rotulo->setGeometry(380, ChkBxMovimentacaoBancaria->y() - 2, 80, 21);
+    cbxComparativo = new QComboBox(area);
+    cbxComparativo->setObjectName(QStringLiteral("cbxComparativo"));
+    for (const auto& [texto, valor] : kComparativos)
+        cbxComparativo->addItem(QString::fromUtf8(texto), static_cast<int>(valor));
+    cbxComparativo->setGeometry(466, ChkBxMovimentacaoBancaria->y() - 2, 150, 21);
+    setTabOrder(ChkBxQuebrarObjetoCusto, cbxComparativo);
+}
+
+PeriodSplit TF_RDemonstrativoResultadoExercicio::comparativo() const {
+    return static_cast<PeriodSplit>(cbxComparativo->currentData().toInt());
+}
+
+void TF_RDemonstrativoResultadoExercicio::setComparativo(PeriodSplit value) {
+    cbxComparativo->setCurrentIndex(cbxComparativo->findData(static_cast<int>(value)));
+}
+
+void TF_RDemonstrativoResultadoExercicio::executarComparativo(bool imprimir) {
+    // The report reads the statement; both are replaced together.
+    m_relatorioComparativo.reset();
+    m_comparativo = std::make_unique<ComparativeStatement>();
+    m_comparativo->run(parametros(), comparativo());
+    bool semDados = true;
+    for (const IncomeStatementFigures& coluna : m_comparativo->columns())
+        semDados = semDados && coluna.query(IncomeStatementFigures::Relatorio).rows.isEmpty();
+    if (semDados) {
+        MessageService::information(QStringLiteral(
+            "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."));
+        karve::Abort();
+    }
+    m_relatorioComparativo = std::make_unique<ComparativeReport>(*m_comparativo);
+    m_relatorioComparativo->setHeader(cabecalho(), ChkBxMovimentacaoBancaria->isChecked(),
+                                      ChkBxQuebrarObjetoCusto->isChecked());
+    m_relatorioComparativo->logoProvider = [] { return ServerHelpers::LogotipoEmpresa(); };
+    mostrar(m_relatorioComparativo->report(), imprimir, true);
+}
+
+void TF_RDemonstrativoResultadoExercicio::mostrar(karve::Report& relatorio, bool imprimir,
+                                                  bool comparativo) {
+    m_mostraComparativo = comparativo;
     if (imprimir) {
-        karve::printing::ReportPrintJob::print(m_relatorio->report(), this);
+        karve::printing::ReportPrintJob::print(relatorio, this);
         return;
     }
     auto* preview = new karve::printing::TF_Preview(this);
@@ -854,7 +924,36 @@ void TF_RDemonstrativoResultadoExercicio::prepararRelatorio(bool imprimir) {
         karve::printing::TF_Preview* p;
         ~Liberar() { p->release(); }
     } liberar{preview};
-    preview->Execute(&m_relatorio->report());
+    preview->exportarPlanilha = [this] {
+        const QString caminho = escolherArquivoPlanilha
+                                    ? escolherArquivoPlanilha()
+                                    : QFileDialog::getSaveFileName(
+                                          karve::printing::F_Preview, QStringLiteral("Planilha"),
+                                          QString(), QStringLiteral("Planilha (*.xlsx)"));
+        if (caminho.isEmpty())
+            return;
+        exportarPlanilha(caminho);
+        MessageService::information(QStringLiteral("Relatório exportado com sucesso"));
+    };
+    preview->Execute(&relatorio);
+}
+
+void TF_RDemonstrativoResultadoExercicio::exportarPlanilha(const QString& caminho) {
+    IncomeStatementWorkbook::Options opcoes;
+    opcoes.header = cabecalho();
+    opcoes.bankMovements = ChkBxMovimentacaoBancaria->isChecked();
+    opcoes.costObjects = ChkBxQuebrarObjetoCusto->isChecked();
+    if (m_mostraComparativo && m_comparativo) {
+        IncomeStatementWorkbook::write(caminho, *m_comparativo, opcoes);
+        return;
+    }
+    if (!m_dados)
+        return;
+    const IncomeStatementParameters p = parametros();
+    ComparativeStatement unico;
+    unico.setFigures({IncomeStatementFigures::read(*m_dados, {p.from, p.to})}, PeriodSplit::None,
+                     false);
+    IncomeStatementWorkbook::write(caminho, unico, opcoes);
 }
 
 } // namespace karve::reports

@@ -1,8 +1,13 @@
 #include "IncomeStatementCommand.h"
 
+#include "ComparativeExport.h"
+#include "ComparativeReport.h"
+#include "ComparativeStatement.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementHeaderTexts.h"
 #include "IncomeStatementReport.h"
+#include "IncomeStatementWorkbook.h"
+#include "StatementText.h"
 
 #include "Database.h"
 #include "DateTimeValue.h"
@@ -83,54 +88,15 @@ db::Query* queryOf(const IncomeStatementData& data, const char* name) {
 }
 
 QString csvCell(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        // The shortest text that reads back as the same number.
-        const double d = v.toDouble();
-        return std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest)
-                                : QString();
-    }
-    QString text = v.toString();
-    // A spreadsheet takes a cell starting with these as a formula.
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!text.isEmpty() && formulaStarts.contains(text.at(0)))
-        text.prepend(QLatin1Char('\''));
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        text = QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
+    return StatementText::csvCell(v);
 }
 
 QString jsonString(const QString& text) {
-    // QJsonDocument escapes exactly as JSON wants; reuse it for one string.
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    return StatementText::jsonString(text);
 }
 
-// Numbers with 15 significant digits, so sums print as the server's values
-// rather than as binary noise.
 QString jsonValue(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("null");
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return QStringLiteral("null");
-        return QString::number(d, 'g', 15);
-    }
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return QString::number(v.toLongLong());
-    default:
-        return jsonString(v.toString());
-    }
+    return StatementText::jsonValue(v);
 }
 
 } // namespace
@@ -196,8 +162,23 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
         else if (opt == QLatin1String("--format")) {
             m_format = value().toLower();
             if (m_format != QLatin1String("json") && m_format != QLatin1String("csv") &&
-                m_format != QLatin1String("pdf"))
-                throw UsageError(QStringLiteral("--format: json, csv or pdf"));
+                m_format != QLatin1String("pdf") && m_format != QLatin1String("xlsx"))
+                throw UsageError(QStringLiteral("--format: json, csv, pdf or xlsx"));
+        } else if (opt == QLatin1String("--periods")) {
+            const QString word = value();
+            const std::optional<PeriodSplit> split = ComparativePeriods::fromWord(word);
+            if (!split)
+                throw UsageError(QStringLiteral("--periods: month, quarter or year: %1").arg(word));
+            if (m_split != PeriodSplit::None)
+                throw UsageError(QStringLiteral("--periods and --compare exclude each other"));
+            m_split = *split;
+        } else if (opt == QLatin1String("--compare")) {
+            const QString word = value();
+            if (word.toLower() != QLatin1String("previous-year"))
+                throw UsageError(QStringLiteral("--compare: previous-year: %1").arg(word));
+            if (m_split != PeriodSplit::None)
+                throw UsageError(QStringLiteral("--periods and --compare exclude each other"));
+            m_split = PeriodSplit::PreviousYear;
         } else if (opt == QLatin1String("--output"))
             m_output = value();
         else if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
@@ -209,10 +190,13 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
     if (m_format == QLatin1String("pdf") && m_output.isEmpty())
         throw UsageError(
             QStringLiteral("--format pdf needs --output FILE (- for standard output)"));
+    if (m_format == QLatin1String("xlsx") && m_output.isEmpty())
+        throw UsageError(QStringLiteral("--format xlsx needs --output FILE"));
     if (m_database.isEmpty() || !haveCompany || !haveFrom || !haveTo)
         throw UsageError(QStringLiteral("--db, --company, --from and --to are required"));
     if (m_params.to < m_params.from)
         throw UsageError(QStringLiteral("the end date is before the start date"));
+    m_baseDateGiven = haveBase;
     if (!haveBase)
         m_params.baseDate = m_params.to;
     const QDir dir(m_database);
@@ -307,11 +291,14 @@ QString IncomeStatementCommand::usage() {
         "  --exclude-groups N,...    product groups left out\n"
         "  --bank-movements          list bank movements among the expenses\n"
         "  --cost-objects            break the expenses down by cost object\n"
-        "  --format json|csv|pdf     output format (default json)\n"
-        "  --output FILE             write to FILE instead of standard output (needed for pdf;\n"
-        "                            - is standard output); a pipe or a device is written\n"
-        "                            directly, a regular file replaced only when complete;\n"
-        "                            never a folder or a file inside the --db folder\n"
+        "  --periods month|quarter|year  the period split into columns, then the whole period\n"
+        "  --compare previous-year   the same period one year earlier beside the chosen one\n"
+        "  --format json|csv|pdf|xlsx  output format (default json); xlsx: the statement as a\n"
+        "                            workbook\n"
+        "  --output FILE             write to FILE instead of standard output (needed for pdf\n"
+        "                            and xlsx; - is standard output); a pipe or a device is\n"
+        "                            written directly, a regular file replaced only when\n"
+        "                            complete; never a folder or a file inside the --db folder\n"
         "  --help                    show this text\n"
         "\n"
         "Each option may be given once. Dates start on 31/12/1899.\n"
@@ -341,6 +328,32 @@ QByteArray IncomeStatementCommand::pdf(IncomeStatementData& data) const {
     report.applyLayoutSwitches(m_params.costObjects, m_params.bankMovements);
     const std::shared_ptr<ReportDocument> document = report.report().generate();
     return ReportPdfDevice::bytes(*document);
+}
+
+int IncomeStatementCommand::writeComparative() const {
+    ComparativeStatement statement;
+    // Without a base date each column's base date is its own end, as a
+    // single run of that period would take it.
+    statement.run(m_params, m_split, !m_baseDateGiven);
+    if (m_format == QLatin1String("xlsx")) {
+        IncomeStatementWorkbook::Options options;
+        options.header = IncomeStatementHeaderTexts::fromParameters(m_params);
+        options.bankMovements = m_params.bankMovements;
+        options.costObjects = m_params.costObjects;
+        IncomeStatementWorkbook::write(m_output, statement, options);
+        return Ok;
+    }
+    if (m_format == QLatin1String("pdf")) {
+        ComparativeReport report(statement);
+        report.setHeader(IncomeStatementHeaderTexts::fromParameters(m_params),
+                         m_params.bankMovements, m_params.costObjects);
+        ReportPdfDevice::write(*report.report().generate(), m_output);
+        return Ok;
+    }
+    const QByteArray bytes = m_format == QLatin1String("csv") ? ComparativeExport::csv(statement)
+                                                              : ComparativeExport::json(statement);
+    OutputFile::write(m_output.isEmpty() ? QStringLiteral("-") : m_output, bytes);
+    return Ok;
 }
 
 int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, QTextStream* out) {
@@ -381,6 +394,8 @@ int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, 
             if (m_params.warehouses.isEmpty()) {
                 err << "Atenção! O Almoxarifado deve ser informado!." << Qt::endl;
                 code = BadInput;
+            } else if (m_split != PeriodSplit::None || m_format == QLatin1String("xlsx")) {
+                code = writeComparative();
             } else {
                 IncomeStatementData data;
                 data.run(m_params);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComparativePeriods.h"
 #include "IncomeStatementParameters.h"
 
 #include <QString>
@@ -31,12 +32,17 @@ private:
     QByteArray render(const IncomeStatementData& data) const;
     // The statement laid out as the window prints it, as a PDF file's bytes.
     QByteArray pdf(IncomeStatementData& data) const;
+    // Several periods side by side (--periods, --compare), and the workbook of
+    // any run; writes the chosen format. Returns the exit code.
+    int writeComparative() const;
 
     QString m_database;
     QString m_format = QStringLiteral("json");
     QString m_output;
     bool m_haveWarehouses = false;
     bool m_help = false;
+    bool m_baseDateGiven = false;
+    PeriodSplit m_split = PeriodSplit::None;
     IncomeStatementParameters m_params;
 };
 
