@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 using namespace karve;
@@ -195,7 +196,12 @@ int main(int argc, char** argv) {
         const double seconds = clock.nsecsElapsed() / 1e9;
         if (mode != QLatin1String("direct"))
             rows = countRows(folder);
-        std::printf("file %.1f MB\n", QFile(target).size() / 1048576.0);
+        // Processor time is far less swayed than wall time by other work on the machine.
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
+                           usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+        std::printf("file %.1f MB, processor %.3f s\n", QFile(target).size() / 1048576.0, cpu);
         QFile::remove(target);
         std::printf("rows=%d seconds=%.3f peak_mb=%.1f\n", rows, seconds, peakMb());
         return 0;

@@ -18,15 +18,23 @@ if [ ! -d "$DATA" ]; then
     "$BUILD/bin/bench_export" create "$DATA" "$ROWS"
 fi
 ratios=()
+cpu=()
 for round in $(seq "$ROUNDS"); do
-    d=$("$BUILD/bin/bench_export" direct "$DATA" | tail -1)
-    s=$("$BUILD/bin/bench_export" streamed "$DATA" | tail -1)
-    echo "round $round direct:   $d"
-    echo "round $round streamed: $s"
+    d=$("$BUILD/bin/bench_export" direct "$DATA" | tail -2)
+    s=$("$BUILD/bin/bench_export" streamed "$DATA" | tail -2)
+    echo "round $round direct:   $(echo $d)"
+    echo "round $round streamed: $(echo $s)"
     ds=${d#*seconds=}; ds=${ds%% *}
     ss=${s#*seconds=}; ss=${ss%% *}
+    dc=${d#*processor }; dc=${dc%% *}
+    sc=${s#*processor }; sc=${sc%% *}
     ratios+=("$(awk -v a="$ss" -v b="$ds" 'BEGIN { printf "%.3f", a / b }')")
+    cpu+=("$(awk -v a="$sc" -v b="$dc" 'BEGIN { printf "%.3f", a / b }')")
 done
-printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END {
-    m = (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
-    printf "ratio streamed / direct: min %.3f median %.3f max %.3f (%d rounds)\n", r[1], m, r[NR], NR }'
+spread() {
+    sort -n | awk -v what="$1" '{ r[NR] = $1 } END {
+        m = (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+        printf "%s: min %.3f median %.3f max %.3f (%d rounds)\n", what, r[1], m, r[NR], NR }'
+}
+printf '%s\n' "${ratios[@]}" | spread "ratio streamed / direct, wall time"
+printf '%s\n' "${cpu[@]}" | spread "ratio streamed / direct, processor time"

@@ -6,6 +6,7 @@
 // is the engine's own.
 //
 //   QT_QPA_PLATFORM=offscreen bench_report [pages] [--all-pages-in-memory]
+//                                          [--generate-only]
 #include "DisplayFormat.h"
 #include "PageViewer.h"
 #include "Report.h"
@@ -176,7 +177,12 @@ void writeBaseline(const QString& fileName, int rows, int rowsPerPage) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const bool allInMemory = argc > 2 && QByteArray(argv[2]) == "--all-pages-in-memory";
+    bool allInMemory = false;
+    bool generateOnly = false;
+    for (int i = 2; i < argc; ++i) {
+        allInMemory = allInMemory || QByteArray(argv[i]) == "--all-pages-in-memory";
+        generateOnly = generateOnly || QByteArray(argv[i]) == "--generate-only";
+    }
     const double body = 215.9 - 2 * kMargin - kHeader - kFooter;
     const int rowsPerPage = static_cast<int>(body / kRow + 1e-9);
     GeneratedPipeline rows(rowsPerPage * pages);
@@ -194,6 +200,12 @@ int main(int argc, char** argv) {
     const double generateMs = t.nsecsElapsed() / 1e6;
     const int pageCount = doc->pageCount();
     const int spooled = doc->spooledPages();
+    if (generateOnly) {
+        std::printf("pages %d (%d spooled), generate %.0f ms (%.3f ms/page), peak memory %.0f MB "
+                    "(%.0f MB at start)\n",
+                    pageCount, spooled, generateMs, generateMs / pageCount, peakMb(), startPeak);
+        return 0;
+    }
     t.restart();
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     ReportPdfDevice::write(*doc, pdf);
