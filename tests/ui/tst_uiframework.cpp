@@ -5,14 +5,19 @@
 #include "Exception.h"
 #include "Form.h"
 #include "FormatSettings.h"
+#include "LanguageDispatcher.h"
 #include "LookupComboBox.h"
 #include "ModuleApplication.h"
 #include "PopupMenu.h"
 #include "SqlQuote.h"
 #include "SqlText.h"
 #include "TestDatabase.h"
+#include "ToolkitTranslations.h"
 
+#include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -160,6 +165,24 @@ private Q_SLOTS:
         QCOMPARE(form.showModal(), ModalResult::Ok);
     }
 
+    void showHandlerRunsWhenHiddenBecomesShown() {
+        Form form;
+        int shows = 0;
+        form.onShow = [&](QObject*) { ++shows; };
+        form.show();
+        QTRY_COMPARE(shows, 1);
+        // Minimising and restoring is no new showing: what the user typed stays.
+        form.setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        form.setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(shows, 1);
+        form.hide();
+        form.show();
+        QTRY_COMPARE(shows, 2);
+    }
+
     void gridReadsLazilyAndKeepsSelectionInResultOrder() {
         test::TestDatabase db;
         for (int i = 1; i <= 300; ++i)
@@ -199,6 +222,30 @@ private Q_SLOTS:
         QCOMPARE(grid.currentIndex().row(), 5);
     }
 
+    void toolkitTextsFollowTheLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("Portuguese") << 1 << "Cancelar";
+        QTest::newRow("Spanish") << 2 << "Cancelar";
+        QTest::newRow("English") << 3 << "Cancel";
+        QTest::newRow("unknown reads as Portuguese") << 7 << "Cancelar";
+    }
+    void toolkitTextsFollowTheLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, cancel);
+        LanguageDispatcher dispatcher;
+        {
+            ToolkitTranslations translations(&dispatcher);
+            dispatcher.setActiveLanguage(language);
+            QDialogButtonBox box(QDialogButtonBox::Cancel);
+            QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), cancel);
+        }
+        // Gone with its owner: the toolkit speaks its own language again.
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("Cancel"));
+    }
+
     void lookupPositionsQueryOnChosenRow() {
         test::TestDatabase db;
         for (const char* r : {"(1, 'Alfa')", "(7, 'Beta')", "(9, 'Gama')"})
@@ -229,7 +276,7 @@ private Q_SLOTS:
         combo.show();
         combo.showPopup();
         combo.hidePopup();
-        QCOMPARE(closings, 1);
+        QTRY_COMPARE(closings, 1);
     }
 
     void dateEditMayBeEmpty() {
@@ -241,9 +288,23 @@ private Q_SLOTS:
         QCOMPARE(edit.text(), QStringLiteral("29/02/2024"));
         QCOMPARE(edit.value(), d);
         edit.setValue(0);
-        QVERIFY(edit.text().isEmpty());
+        QVERIFY(edit.isEmptyDate());
+        QCOMPARE(edit.value(), 0.0);
+        QVERIFY(edit.isValidDate());
         edit.setText(QStringLiteral("31/02/2024"));
+        QVERIFY(!edit.isValidDate());
         QVERIFY_THROWS_EXCEPTION(EConvertError, edit.value());
+    }
+
+    void dateEditTakesOnlyDigits() {
+        FormatSettings::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+        DateEdit edit;
+        edit.show();
+        edit.setFocus();
+        edit.setCursorPosition(0);
+        QTest::keyClicks(&edit, QStringLiteral("a1x5-0b3/2y026"));
+        QCOMPARE(edit.text(), QStringLiteral("15/03/2026"));
+        QCOMPARE(edit.value(), DateTimeValue::fromDate(QDate(2026, 3, 15)));
     }
 
     void orderByMarkers() {
