@@ -222,6 +222,45 @@ private Q_SLOTS:
         QCOMPARE(grid.currentIndex().row(), 5);
     }
 
+    void gridColumnsFitTheirContentsWithinTheWidth_data() {
+        QTest::addColumn<int>("gridWidth");
+        QTest::newRow("room for everything") << 600;
+        QTest::newRow("narrower than the texts") << 260;
+    }
+    void gridColumnsFitTheirContentsWithinTheWidth() {
+        QFETCH(int, gridWidth);
+        test::TestDatabase db;
+        const QStringList names{"Compra para revenda", "Compra para industrialização",
+                                "Compra para uso e consumo do estabelecimento"};
+        for (qsizetype i = 0; i < names.size(); ++i)
+            db.exec(QStringLiteral("insert into karve_mat.categoria_nota_entrada "
+                                   "(sequencial_categoria_entrada, descricao) values (%1, '%2')")
+                        .arg(i + 1)
+                        .arg(names.at(i)));
+        db::Query q;
+        q.setSqlText(QStringLiteral("select sequencial_categoria_entrada \"Código\", descricao "
+                                    "\"Descrição\" from karve_mat.categoria_nota_entrada"));
+        DataGrid grid;
+        grid.resize(gridWidth, 200);
+        grid.setQuery(&q);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        q.open();
+        const int room = grid.viewport()->width();
+        const int code = grid.columnWidth(0);
+        const int text = grid.columnWidth(1);
+        QVERIFY2(code + text <= room + 1,
+                 qPrintable(QStringLiteral("%1 + %2 > %3").arg(code).arg(text).arg(room)));
+        QVERIFY(code >= grid.horizontalHeader()->sectionSizeHint(0));
+        const int longest = grid.fontMetrics().horizontalAdvance(names.last());
+        if (gridWidth >= 600) {
+            QVERIFY(text >= longest);    // no description cut
+            QCOMPARE(code + text, room); // the last column takes what is left
+        } else {
+            QVERIFY(text >= room - code - 1); // all the room there is goes to the text
+        }
+    }
+
     void toolkitTextsFollowTheLanguage_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("cancel");
