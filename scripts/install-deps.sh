@@ -3,7 +3,8 @@
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
     libqt6sql6-sqlite libsqlite3-dev libxlsxwriter-dev libgl1-mesa-dev
-    fonts-liberation2 xvfb xauth poppler-utils unzip clang-format)
+    fonts-liberation2 xvfb xauth poppler-utils unzip clang-format
+    qt6-translations-l10n)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

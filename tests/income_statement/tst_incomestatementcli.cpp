@@ -94,6 +94,8 @@ void TestIncomeStatementCli::badInput_data() {
     QTest::newRow("bad date") << QStringList{QStringLiteral("--base-date"),
                                              QStringLiteral("31/02/2024")}
                               << QStringLiteral("31/02/2024");
+    QTest::newRow("empty base date")
+        << QStringList{QStringLiteral("--base-date"), QString()} << QStringLiteral("base date");
     QTest::newRow("end before start")
         << QStringList{QStringLiteral("--to"), QStringLiteral("31/12/2023")}
         << QStringLiteral("end date");

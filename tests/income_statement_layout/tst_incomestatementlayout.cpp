@@ -15,6 +15,7 @@
 #include "ReportImage.h"
 #include "ReportPdfDevice.h"
 #include "ReportTextDevice.h"
+#include "ReportTextMetrics.h"
 #include "ReportUnits.h"
 #include "TestDatabase.h"
 
@@ -329,6 +330,60 @@ private Q_SLOTS:
 
     // The statement as a PDF file, one PDF page per report page. Set
     // KARVE_LAYOUT_PDF_DIR to keep the files for a look.
+    void textsStayInTheirColumns_data() {
+        QTest::addColumn<bool>("costObjects");
+        QTest::newRow("with cost objects") << true;
+        QTest::newRow("without") << false;
+    }
+    void textsStayInTheirColumns() {
+        QFETCH(bool, costObjects);
+        const QString longName = QStringLiteral("Bobinas Laminadas a Quente (descontinuado)");
+        const QString longAccount = QStringLiteral(
+            "Despesas com manutenção preventiva e corretiva de equipamentos industriais pesados");
+        QStringList setup{
+            QStringLiteral("update karve_mat.grupo set nome = '%1' where codigo_grupo = 100")
+                .arg(longName),
+            account(300, longAccount)};
+        // One title paid with a cost line on the long account, and one without
+        // any cost line: an expense without an expense account.
+        setup << paidTitle(100, {{300, QStringLiteral("1"), 100}});
+        setup << QStringLiteral("insert into karve_fin.titulo_pagar (sequencial_titulo_pagar, "
+                                "codigo_empresa, codigo_empresa_local, codigo_especie, valor, "
+                                "data_vencimento, data_emissao, data_criacao) values (501, 1, 1, "
+                                "1, 40, {2024-01-10}, {2024-01-02}, null)")
+              << QStringLiteral("insert into karve_fin.pagamento_titulo (sequencial_titulo_pagar, "
+                                "data, valor, valor_liquido, acrescimo1) values (501, "
+                                "{2024-01-20}, 40, 40, 0)");
+        Statement s(setup, costObjects);
+        const auto doc = s.generate();
+        QVERIFY(doc->isComplete());
+        // Every text of the page lies within its own box.
+        for (const ReportDrawItem& i : doc->page(0).items) {
+            if (i.kind != ReportDrawItem::Kind::Text || i.pending != ReportDrawItem::Pending::None)
+                continue;
+            const double width = karve::ReportTextMetrics::widthMm(doc->font(i.font), i.text);
+            QVERIFY2(width <= i.rect.width() + 0.05,
+                     qPrintable(QStringLiteral("%1: %2 mm in a box of %3 mm")
+                                    .arg(i.text)
+                                    .arg(width)
+                                    .arg(i.rect.width())));
+        }
+        // The long names wrap inside their columns, all of their words printed.
+        QStringList nameLines;
+        for (const ReportDrawItem& i : doc->page(0).items)
+            if (i.kind == ReportDrawItem::Kind::Text &&
+                qAbs(i.rect.left() - (kMargin + 7.664)) < 0.01 && i.rect.width() < 47)
+                nameLines << i.text;
+        QVERIFY2(nameLines.size() >= 2, qPrintable(nameLines.join('|')));
+        QVERIFY(nameLines.join(' ').contains(longName));
+        // The expense paid without an account is named like the ones without a cost object.
+        const ReportDrawItem* semConta = findText(*doc, 0, QStringLiteral("Sem Conta Contábil"));
+        QVERIFY(semConta);
+        const double contaLeft =
+            kMargin + karve::ReportUnits::fromInches(costObjects ? 3.9446 : 0.5277);
+        QCOMPARE(semConta->rect.left(), contaLeft);
+    }
+
     void pdfFile_data() { golden_data(); }
     void pdfFile() {
         QFETCH(QString, setup);

@@ -320,8 +320,10 @@ double ReportGenerator::print(ReportComponent* c, double x, double y, Writer& w,
     case ReportComponent::Kind::DBText: {
         auto* t = static_cast<ReportDBText*>(c);
         ReportPipeline* p = t->pipeline() ? t->pipeline() : section.pipeline();
-        QString text = ReportDBText::valueText(p ? p->fieldValue(t->fieldName()) : QVariant(),
-                                               t->displayFormat());
+        const QVariant value = p ? p->fieldValue(t->fieldName()) : QVariant();
+        QString text = value.isNull() || !value.isValid()
+                           ? t->nullText()
+                           : ReportDBText::valueText(value, t->displayFormat());
         if (t->suppressRepeatedValues()) {
             auto it = m_lastText.find(t);
             if (it != m_lastText.end() && *it == text)

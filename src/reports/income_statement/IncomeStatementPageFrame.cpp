@@ -8,6 +8,9 @@
 #include "ReportShape.h"
 #include "ReportSystemVariable.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 namespace karve::reports {
 
 void IncomeStatementPageFrame::setUpPage(Report& r) {
@@ -15,6 +18,10 @@ void IncomeStatementPageFrame::setUpPage(Report& r) {
     r.page().setPaperName(QStringLiteral("Carta"));
     r.page().setOrientation(ReportPageSetup::Orientation::Landscape);
     r.page().setMargins(6.35, 6.35, 6.35, 6.35);
+    // Printing to a file: a PDF named Report.pdf in the user's documents folder.
+    r.setAllowPrintToFile(true);
+    r.setPrintFileName(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                           .filePath(QStringLiteral("Report.pdf")));
 }
 
 double IncomeStatementPageFrame::lineHeight(double pt) {

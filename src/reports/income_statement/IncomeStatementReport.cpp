@@ -19,6 +19,7 @@
 #include "ReportSystemVariable.h"
 #include "ReportUnits.h"
 
+
 namespace karve::reports {
 
 namespace {
@@ -218,7 +219,9 @@ void IncomeStatementReport::buildStockGroup() {
         const QString format =
             c.kind == Column::Weight ? kWeight : (c.kind == Column::Value ? kMoney : QString());
         dbText(d, QStringLiteral("ppDB") + field, p, field, c.left, 0.265, c.width, 7, false, align,
-               format);
+               format)
+            // A long group name wraps inside its column instead of running into the quantities.
+            ->setWordWrap(c.kind == Column::Name);
     }
 }
 
@@ -329,16 +332,23 @@ void IncomeStatementReport::buildExpenseRegion() {
     ReportBand* d = s.detail();
     d->setName(QStringLiteral("ppDetailBand2"));
     d->setHeight(3.175);
+    d->setCanGrow(true);
     dbText(d, QStringLiteral("ppDBTextCodigoObjetoCusto"), p, QStringLiteral("CODIGO_OBJETO_CUSTO"),
            3.569, 0, 8.733, 7, false, Qt::AlignRight)
         ->setSuppressRepeatedValues(true);
-    dbText(d, QStringLiteral("ppDBTextDescricaoObjetoCusto"), p,
-           QStringLiteral("DESCRICAO_OBJETO_CUSTO"), 14.417, 0, 62.779, 7, false, Qt::AlignLeft)
-        ->setSuppressRepeatedValues(true);
+    ReportDBText* objeto = dbText(d, QStringLiteral("ppDBTextDescricaoObjetoCusto"), p,
+                                  QStringLiteral("DESCRICAO_OBJETO_CUSTO"), 14.417, 0, 62.779, 7,
+                                  false, Qt::AlignLeft);
+    objeto->setSuppressRepeatedValues(true);
+    objeto->setWordWrap(true);
     dbText(d, QStringLiteral("ppDBTextCodigoConta"), p, QStringLiteral("CODIGO_EMPENHO"),
            designLeft("ppDBTextCodigoConta"), 0, 8.733, 7, false, Qt::AlignRight);
-    dbText(d, QStringLiteral("ppDBTextDescricaoConta"), p, QStringLiteral("CONTA_CONTABIL"),
-           designLeft("ppDBTextDescricaoConta"), 0, 71.438, 7, false, Qt::AlignLeft);
+    ReportDBText* conta =
+        dbText(d, QStringLiteral("ppDBTextDescricaoConta"), p, QStringLiteral("CONTA_CONTABIL"),
+               designLeft("ppDBTextDescricaoConta"), 0, 71.438, 7, false, Qt::AlignLeft);
+    conta->setWordWrap(true);
+    // Expenses paid without an expense account, named as the rows without a cost object are.
+    conta->setNullText(QStringLiteral("Sem Conta Contábil"));
     dbText(d, QStringLiteral("ppDBTextValor"), p, QStringLiteral("VALOR"),
            designLeft("ppDBTextValor"), 0, 23.929, 7, false, Qt::AlignRight, kMoney);
     dbText(d, QStringLiteral("ppDBTextPercentual"), p, QStringLiteral("PERCENTUAL"),

@@ -22,6 +22,7 @@
 #include "MessageService.h"
 #include "ModuleApplication.h"
 #include "Query.h"
+#include "Report.h"
 #include "ReportPrintJob.h"
 #include "TF_Preview.h"
 #include "TNumEdit.h"
@@ -35,6 +36,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <limits>
 
@@ -140,6 +144,8 @@ QPlainTextEdit* memo(QWidget* parent, const QString& name, int y, int height) {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(name);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Codes one a line: Tab moves on, as everywhere else in the window.
+    m->setTabChangesFocus(true);
     m->setGeometry(kControlLeft, y, 80, height);
     return m;
 }
@@ -155,6 +161,11 @@ QWidget* grupoRadio(QWidget* parent, const QString& name, QButtonGroup*& group,
         auto* r = new QRadioButton(caption, box);
         layout->addWidget(r);
         group->addButton(r, value);
+        // Tab stops at the group's chosen item only; the arrows move within it.
+        r->setFocusPolicy(Qt::ClickFocus);
+        QObject::connect(r, &QRadioButton::toggled, r, [r](bool checked) {
+            r->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+        });
     }
     box->setGeometry(kControlLeft, y, width, 21);
     return box;
@@ -178,6 +189,23 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(QWidget
     resize(643, 581);
     criarControles();
     criarComparativo();
+    // The window's own input messages, in the module's language.
+    karve::printing::FormTranslator* t = siLang_F_Print_Form5;
+    t->addText(QStringLiteral("dataInvalida"),
+               {QStringLiteral("ATENÇÃO: Data inválida em \"%1\": %2."),
+                QStringLiteral("ATENCIÓN: Fecha no válida en \"%1\": %2."),
+                QStringLiteral("WARNING: Invalid date in \"%1\": %2.")});
+    t->addText(QStringLiteral("dataBaseVazia"),
+               {QStringLiteral("ATENÇÃO: É necessário informar a data base."),
+                QStringLiteral("ATENCIÓN: Es necesario informar la fecha base."),
+                QStringLiteral("WARNING: The base date is required.")});
+    t->addText(QStringLiteral("linhaInvalida"),
+               {QStringLiteral("ATENÇÃO: \"%1\" aceita um código numérico por linha; "
+                               "\"%2\" não é um código válido."),
+                QStringLiteral("ATENCIÓN: \"%1\" acepta un código numérico por línea; "
+                               "\"%2\" no es un código válido."),
+                QStringLiteral("WARNING: \"%1\" takes one numeric code per line; "
+                               "\"%2\" is not a valid code.")});
 }
 
 TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() {
@@ -308,23 +336,16 @@ void TF_RDemonstrativoResultadoExercicio::criarControles() {
     Edt_Grupo->setEnabled(false);
     habilitarGrupo(false);
 
-    // The radio groups take the focus on their chosen item.
-    const QList<QWidget*> ordem{cbxEmpresaLocal,
-                                cbxEmpresa,
-                                Edt_DataInicio,
-                                Edt_DataFim,
-                                m_tipoData->button('V'),
-                                Edt_DataBase,
-                                Edt_ContaContabil,
-                                MAlmoxarifado,
-                                MCategoriaCompra,
-                                m_grupoTipo->button('P'),
-                                Edt_Familia,
-                                Edt_Grupo,
-                                MDesconsideraContas,
-                                MDesconsideraGrupo,
-                                ChkBxMovimentacaoBancaria,
-                                ChkBxQuebrarObjetoCusto};
+    // Every item of a radio group stands in the tab order; only the chosen
+    // one takes the focus from Tab.
+    QList<QWidget*> ordem{cbxEmpresaLocal, cbxEmpresa, Edt_DataInicio, Edt_DataFim};
+    for (QAbstractButton* b : m_tipoData->buttons())
+        ordem << b;
+    ordem << Edt_DataBase << Edt_ContaContabil << MAlmoxarifado << MCategoriaCompra;
+    for (QAbstractButton* b : m_grupoTipo->buttons())
+        ordem << b;
+    ordem << Edt_Familia << Edt_Grupo << MDesconsideraContas << MDesconsideraGrupo
+          << ChkBxMovimentacaoBancaria << ChkBxQuebrarObjetoCusto;
     for (qsizetype i = 1; i < ordem.size(); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
 
@@ -683,10 +704,12 @@ void TF_RDemonstrativoResultadoExercicio::regravarLista(int chave, QPlainTextEdi
 void TF_RDemonstrativoResultadoExercicio::pesquisaMultipla(int chave, QPlainTextEdit* memo,
                                                            bool ignorarBrancos, const QString& sql,
                                                            int defaultOperator) {
+    verificarLinhas(memo, ignorarBrancos);
     regravarLista(chave, memo, ignorarBrancos);
     setActiveControl(memo);
     // One dialog per search, released on every path.
-    auto* dialogo = new karve::search::TF_PesquisaMultiplaSelecao5();
+    // Over this window, so it stays in front of it and never counts as a window of its own.
+    auto* dialogo = new karve::search::TF_PesquisaMultiplaSelecao5(this);
     dialogo->setObjectName(QStringLiteral("F_PesquisaMultiplaSelecao5"));
     karve::search::F_PesquisaMultiplaSelecao5 = dialogo;
     struct Liberar {
@@ -786,18 +809,75 @@ IncomeStatementHeader TF_RDemonstrativoResultadoExercicio::cabecalho() const {
     return IncomeStatementHeaderTexts::compose(s);
 }
 
+QString TF_RDemonstrativoResultadoExercicio::mensagem(const QString& chave) const {
+    return siLang_F_Print_Form5->text(chave, siLang_F_Print_Form5->language());
+}
+
+void TF_RDemonstrativoResultadoExercicio::recusar(const QString& texto, QWidget* controle) {
+    MessageService::warning(texto);
+    setActiveControl(controle);
+    karve::Abort();
+}
+
+void TF_RDemonstrativoResultadoExercicio::verificarData(karve::ui::DateEdit* edit,
+                                                        const QString& campo) {
+    if (!edit->isValidDate())
+        recusar(mensagem(QStringLiteral("dataInvalida")).arg(campo, edit->text()), edit);
+}
+
+void TF_RDemonstrativoResultadoExercicio::verificarLinhas(QPlainTextEdit* memo,
+                                                          bool ignorarBrancos) {
+    const std::pair<QPlainTextEdit*, const char*> nomes[] = {
+        {MAlmoxarifado, "Almoxarifado Estoque"},
+        {MCategoriaCompra, "Categoria Compra"},
+        {MDesconsideraContas, "Desconsidera Contas"},
+        {MDesconsideraGrupo, "Desconsiderar Grupos"},
+    };
+    QString nome;
+    for (const auto& [m, n] : nomes)
+        if (m == memo)
+            nome = QString::fromUtf8(n);
+    const QStringList todas = linhas(memo);
+    for (qsizetype i = 0; i < todas.size(); ++i) {
+        const QString& line = todas.at(i);
+        if (line.isEmpty() || (ignorarBrancos && line.trimmed().isEmpty()))
+            continue;
+        qint64 v = 0;
+        if (karve::FormatSettings::tryStrToInt(line, &v) &&
+            v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+            continue;
+        MessageService::warning(mensagem(QStringLiteral("linhaInvalida")).arg(nome, line));
+        setActiveControl(memo);
+        // The caret on the offending line.
+        QTextCursor c(memo->document()->findBlockByNumber(static_cast<int>(i)));
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        memo->setTextCursor(c);
+        karve::Abort();
+    }
+}
+
 void TF_RDemonstrativoResultadoExercicio::B_ImprimeClick(QObject* sender) {
     B_VisualizaClick(sender);
 }
 
 void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
     TF_Print_Form5::B_VisualizaClick(sender);
+    verificarData(Edt_DataInicio, QStringLiteral("Período"));
+    verificarData(Edt_DataFim, QStringLiteral("Período"));
     if (!ServerHelpers::ValidaPeriodo(Edt_DataInicio, Edt_DataFim, Edt_DataInicio->value(),
                                       Edt_DataFim->value()))
         karve::Abort();
+    // Without a base date the client, supplier and expense figures would all
+    // silently come out empty.
+    verificarData(Edt_DataBase, QStringLiteral("Data Base"));
+    if (Edt_DataBase->isEmptyDate())
+        recusar(mensagem(QStringLiteral("dataBaseVazia")), Edt_DataBase);
     Edt_ContaContabilExit(this);
     Edt_FamiliaExit(this);
     Edt_GrupoExit(this);
+    for (QPlainTextEdit* memo :
+         {MAlmoxarifado, MDesconsideraContas, MDesconsideraGrupo, MCategoriaCompra})
+        verificarLinhas(memo, false);
 
     Almoxarifado.clear();
     DesconsideraContas.clear();
@@ -913,10 +993,15 @@ void TF_RDemonstrativoResultadoExercicio::executarComparativo(bool imprimir) {
 void TF_RDemonstrativoResultadoExercicio::mostrar(karve::Report& relatorio, bool imprimir,
                                                   bool comparativo) {
     m_mostraComparativo = comparativo;
+    // Set on every run: an export in between may have pointed the report at a file.
+    relatorio.setShowPrintDialog(true);
+    relatorio.setAllowPrintToFile(true);
     if (imprimir) {
+        relatorio.setDeviceType(QString::fromLatin1(karve::Report::kPrinterDevice));
         karve::printing::ReportPrintJob::print(relatorio, this);
         return;
     }
+    relatorio.setDeviceType(QString::fromLatin1(karve::Report::kScreenDevice));
     auto* preview = new karve::printing::TF_Preview(this);
     preview->setObjectName(QStringLiteral("F_Preview"));
     karve::printing::F_Preview = preview;

@@ -157,6 +157,13 @@ private:
     karve::search::TF_PesquisaGlobal5* pesquisaGlobal5();
     // Rewrites a value list from a memo before its search.
     void regravarLista(int chave, QPlainTextEdit* memo, bool ignorarBrancos);
+    // Input checks of a run: a warning naming the field, the focus there, the silent abort.
+    QString mensagem(const QString& chave) const;
+    [[noreturn]] void recusar(const QString& texto, QWidget* controle);
+    void verificarData(karve::ui::DateEdit* edit, const QString& campo);
+    // Every line of the memo must be a code (blank lines are skipped; lines of
+    // blanks too when ignorarBrancos).
+    void verificarLinhas(QPlainTextEdit* memo, bool ignorarBrancos);
     void pesquisaMultipla(int chave, QPlainTextEdit* memo, bool ignorarBrancos, const QString& sql,
                           int defaultOperator);
     // Joins a memo's lines into its text field, checking each is an integer.

@@ -132,7 +132,11 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
             m_params.to = parseDate(opt, value());
             haveTo = true;
         } else if (opt == QLatin1String("--base-date")) {
-            m_params.baseDate = parseDate(opt, value());
+            const QString text = value();
+            // Without it the client, supplier and expense lines come out empty.
+            if (text.trimmed().isEmpty())
+                throw UsageError(QStringLiteral("--base-date: the base date is required"));
+            m_params.baseDate = parseDate(opt, text);
             haveBase = true;
         } else if (opt == QLatin1String("--date-rule"))
             m_params.dateRule = parseLetter(opt, value(), "BEVC");
