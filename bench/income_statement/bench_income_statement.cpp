@@ -1,32 +1,39 @@
-// Runs the income statement for a one-year period on a (large) stand-in
-// database and, in the same run, a baseline that reads every input table once
-// with a plain aggregate. Prints the time of each query, the totals, peak
-// memory and the ratio statement / baseline.
+// Runs the income statement on a (large) stand-in database against a baseline
+// that reads every input table once with a plain aggregate, alternating the
+// two over several rounds. The statement's clock starts once the value lists
+// are written (their time is shown apart). Prints each round, the time of
+// each query in the last round, the min/median/max of the ratio statement /
+// baseline and peak memory.
+//
+//   bench_income_statement DB DD/MM/YYYY [ROUNDS] [type=T|P|M] [family=N]
+//                          [group=N] [months=N] [reads=plain|narrowed]
+//
+// The period ends on the given date and covers `months` months (12 unless told).
+// `reads` forces one of the main query's two ways of reading the billing
+// lines instead of the one the filters choose.
 #include "Connection.h"
 #include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "IncomeStatementData.h"
+#include "IncomeStatementSql.h"
 #include "Query.h"
 #include "Session.h"
 #include "SqlQuote.h"
 #include "StandInEngineBinding.h"
 
+#include "PeakMemory.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace karve;
+using karve::bench::peakMb;
 
 namespace {
-double peakMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 const QStringList kInputTables = {"karve_mat.material",
                                   "karve_mat.familia",
                                   "karve_mat.grupo",
@@ -69,7 +76,7 @@ const QStringList kInputTables = {"karve_mat.material",
                                   "karve_ger.objeto_custo"};
 
 // count(column) for every column forces each value to be read.
-double baseline(QTextStream& out, bool postgres) {
+double baseline(QTextStream* out, bool postgres) {
     double total = 0;
     for (const QString& table : kInputTables) {
         const QString schema = table.section(QLatin1Char('.'), 0, 0);
@@ -98,12 +105,26 @@ double baseline(QTextStream& out, bool postgres) {
         q.open();
         const double ms = t.nsecsElapsed() / 1e6;
         total += ms;
-        out << QStringLiteral("  %1 %2 rows %3 ms\n")
-                   .arg(table, -40)
-                   .arg(q.field(0)->asInteger(), 9)
-                   .arg(ms, 9, 'f', 1);
+        if (out)
+            *out << QStringLiteral("  %1 %2 rows %3 ms\n")
+                        .arg(table, -40)
+                        .arg(q.field(0)->asInteger(), 9)
+                        .arg(ms, 9, 'f', 1);
     }
     return total;
+}
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread spread(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    const auto n = values.size();
+    if (n == 0)
+        return {};
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {values.first(), median, values.last()};
 }
 } // namespace
 
@@ -112,7 +133,8 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_income_statement DB DD/MM/YYYY(end of the year)\n");
+        std::fprintf(stderr, "usage: bench_income_statement DB DD/MM/YYYY(end of the period) "
+                             "[ROUNDS] [type=T|P|M] [family=N] [group=N] [months=N]\n");
         return 2;
     }
     try {
@@ -123,45 +145,111 @@ int main(int argc, char** argv) {
         const QDate end = QDate::fromString(args.at(2), QStringLiteral("dd/MM/yyyy"));
         if (!end.isValid())
             throw Exception(QStringLiteral("bad end date"));
-
-        out << "Baseline (one plain aggregate per input table):\n";
-        const double baseMs = baseline(out, database.connection()->isPostgres());
-        const double basePeak = peakMb();
-        out << QStringLiteral("  total %1 ms, peak %2 MB\n")
-                   .arg(baseMs, 0, 'f', 1)
-                   .arg(basePeak, 0, 'f', 1);
-
+        int rounds = 5;
+        int months = 12;
+        QString reads;
         reports::IncomeStatementParameters p;
         p.company = 1;
-        p.from = DateTimeValue::fromDate(end.addYears(-1).addDays(1));
+        p.groupType = 'T';
+        for (const QString& a : args.mid(3)) {
+            const QString key = a.section(QLatin1Char('='), 0, 0);
+            const QString value = a.section(QLatin1Char('='), 1);
+            if (!a.contains(QLatin1Char('=')))
+                rounds = std::max(1, a.toInt());
+            else if (key == QLatin1String("type") && value.size() == 1)
+                p.groupType = value.at(0).toLatin1();
+            else if (key == QLatin1String("family"))
+                p.family = value.toDouble();
+            else if (key == QLatin1String("group"))
+                p.group = value.toDouble();
+            else if (key == QLatin1String("months"))
+                months = std::max(1, value.toInt());
+            else if (key == QLatin1String("reads") &&
+                     (value == QLatin1String("plain") || value == QLatin1String("narrowed")))
+                reads = value;
+            else
+                throw Exception(QStringLiteral("unknown option %1").arg(a));
+        }
+        p.from = DateTimeValue::fromDate(end.addMonths(-months).addDays(1));
         p.to = DateTimeValue::fromDate(end);
         p.baseDate = p.to;
-        p.groupType = 'T';
         db::Query w;
         w.setSqlText(QStringLiteral("select codigo_almoxarifado from karve_mat.almoxarifado "
                                     "where codigo_empresa = 1 and ativo = 1 order by 1"));
         for (w.open(); !w.eof(); w.next())
             p.warehouses << w.field(0)->asInteger();
         w.close();
+        out << QStringLiteral("Period %1 to %2, group type %3, family %4, group %5, narrowed %6\n")
+                   .arg(DateTimeValue::toDate(p.from).toString(QStringLiteral("dd/MM/yyyy")),
+                        DateTimeValue::toDate(p.to).toString(QStringLiteral("dd/MM/yyyy")),
+                        QString(QLatin1Char(p.groupType)))
+                   .arg(p.family)
+                   .arg(p.group)
+                   .arg(reads.isEmpty()
+                            ? QString::fromLatin1(
+                                  reports::IncomeStatementData::narrowsMaterials(p) ? "yes" : "no")
+                            : reads + QStringLiteral(" (forced)"));
 
+        out << "Baseline (one plain aggregate per input table), first round:\n";
         reports::IncomeStatementData data;
         QElapsedTimer clock;
         QList<QPair<QString, qint64>> marks;
-        for (db::Query* q :
-             {data.relatorio(), data.recebimentos(), data.pagamento(), data.lucroBrutoAtualizado(),
-              data.despesaContabil(), data.lucroLiquido()})
+        const QList<db::Query*> queries = {data.relatorio(),       data.recebimentos(),
+                                           data.pagamento(),       data.lucroBrutoAtualizado(),
+                                           data.despesaContabil(), data.lucroLiquido()};
+        for (db::Query* q : queries)
             QObject::connect(q, &db::Query::opened, [&marks, &clock, q] {
                 marks.append({q->objectName(), clock.nsecsElapsed()});
             });
-        clock.start();
-        data.run(p);
+        if (!reads.isEmpty()) {
+            // One untimed run sets every parameter; the rounds then reopen the
+            // main query under the forced text, which keeps them.
+            data.run(p);
+            data.relatorio()->close();
+            data.relatorio()->setSqlText(
+                reports::IncomeStatementSql::relatorio(reads == QLatin1String("narrowed")));
+        }
+        QList<double> baseTimes, statementTimes, listTimes, ratios;
         int rows = 0;
-        for (db::Query* q :
-             {data.relatorio(), data.recebimentos(), data.pagamento(), data.lucroBrutoAtualizado(),
-              data.despesaContabil(), data.lucroLiquido()})
-            rows += q->recordCount();
-        const double statementMs = clock.nsecsElapsed() / 1e6;
-        out << "Statement (value lists, then the six queries in their chain order):\n";
+        for (int round = 1; round <= rounds; ++round) {
+            // Alternate which side goes first, so a slow spell weighs on both.
+            double baseMs = 0, statementMs = 0;
+            for (int side = 0; side < 2; ++side) {
+                if ((side == 0) == (round % 2 == 1)) {
+                    baseMs =
+                        baseline(round == 1 ? &out : nullptr, database.connection()->isPostgres());
+                    continue;
+                }
+                QElapsedTimer lists;
+                lists.start();
+                data.writeValueLists(p);
+                listTimes << lists.nsecsElapsed() / 1e6;
+                marks.clear();
+                clock.start();
+                if (reads.isEmpty()) {
+                    data.open(p);
+                } else {
+                    data.relatorio()->close();
+                    data.relatorio()->open();
+                }
+                rows = 0;
+                for (db::Query* q : queries)
+                    rows += q->recordCount();
+                statementMs = clock.nsecsElapsed() / 1e6;
+            }
+            baseTimes << baseMs;
+            statementTimes << statementMs;
+            ratios << statementMs / baseMs;
+            out << QStringLiteral("round %1: baseline %2 ms, value lists %3 ms, statement %4 ms, "
+                                  "ratio %5\n")
+                       .arg(round)
+                       .arg(baseMs, 0, 'f', 1)
+                       .arg(listTimes.last(), 0, 'f', 1)
+                       .arg(statementMs, 0, 'f', 1)
+                       .arg(statementMs / baseMs, 0, 'f', 3);
+            out.flush();
+        }
+        out << "Statement, last round (the six queries in their chain order):\n";
         qint64 previous = 0;
         // The main query's mark comes first but its time ends where the next query starts.
         for (int i = 0; i < marks.size(); ++i) {
@@ -171,12 +259,28 @@ int main(int argc, char** argv) {
                        .arg((marks[i].second - previous) / 1e6, 9, 'f', 1);
             previous = marks[i].second;
         }
-        out << QStringLiteral("  total %1 ms, %2 result rows, peak %3 MB\n")
-                   .arg(statementMs, 0, 'f', 1)
-                   .arg(rows)
-                   .arg(peakMb(), 0, 'f', 1);
-        out << QStringLiteral("Ratio statement / baseline: %1 (target <= 3)\n")
-                   .arg(statementMs / baseMs, 0, 'f', 2);
+        const Spread b = spread(baseTimes), st = spread(statementTimes), l = spread(listTimes),
+                     r = spread(ratios);
+        out << QStringLiteral("Baseline ms: min %1 median %2 max %3\n")
+                   .arg(b.min, 0, 'f', 1)
+                   .arg(b.median, 0, 'f', 1)
+                   .arg(b.max, 0, 'f', 1);
+        out << QStringLiteral("Value lists ms: min %1 median %2 max %3\n")
+                   .arg(l.min, 0, 'f', 1)
+                   .arg(l.median, 0, 'f', 1)
+                   .arg(l.max, 0, 'f', 1);
+        out << QStringLiteral("Statement ms: min %1 median %2 max %3 (%4 result rows)\n")
+                   .arg(st.min, 0, 'f', 1)
+                   .arg(st.median, 0, 'f', 1)
+                   .arg(st.max, 0, 'f', 1)
+                   .arg(rows);
+        out << QStringLiteral("Ratio statement / baseline over %1 rounds: min %2 median %3 max %4 "
+                              "(target <= 3)\n")
+                   .arg(rounds)
+                   .arg(r.min, 0, 'f', 3)
+                   .arg(r.median, 0, 'f', 3)
+                   .arg(r.max, 0, 'f', 3);
+        out << QStringLiteral("Peak memory %1 MB\n").arg(peakMb(), 0, 'f', 1);
         out.flush();
         database.dropHandle();
         db::Session::defaultSession().closeConnection(handle);

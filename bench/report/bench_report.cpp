@@ -1,11 +1,13 @@
 // A dense tabular report of about 1,000 Letter landscape pages (14 columns of
 // 7 pt figures, as the income statement's detail) generated and written to
 // PDF, against the same texts drawn with QPdfWriter directly; also the time
-// the page viewer takes to show page 1.
+// the page viewer takes to show page 1 and the peak memory once the pages are
+// generated and written. Rows are computed as they are read, so the memory
+// is the engine's own.
 //
-//   QT_QPA_PLATFORM=offscreen bench_report [pages]
+//   QT_QPA_PLATFORM=offscreen bench_report [pages] [--all-pages-in-memory]
+//                                          [--generate-only]
 #include "DisplayFormat.h"
-#include "MemoryPipeline.h"
 #include "PageViewer.h"
 #include "Report.h"
 #include "ReportDBText.h"
@@ -13,7 +15,10 @@
 #include "ReportLabel.h"
 #include "ReportLine.h"
 #include "ReportPdfDevice.h"
+#include "ReportPipeline.h"
 #include "ReportSystemVariable.h"
+
+#include "PeakMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,9 +26,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <climits>
 #include <cstdio>
 
 using namespace karve;
+using karve::bench::peakMb;
 
 namespace {
 
@@ -56,28 +63,37 @@ constexpr double kHeader = 12.0;
 constexpr double kFooter = 4.498;
 constexpr double kMargin = 6.35;
 
-QList<QVariantMap> makeRows(int count) {
-    QList<QVariantMap> rows;
-    rows.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        QVariantMap r;
-        for (const Column& c : kColumns) {
-            const QString f = QString::fromLatin1(c.field);
-            if (f == QLatin1String("CODIGO_GRUPO"))
-                r.insert(f, i % 1000);
-            else if (f == QLatin1String("NOME_GRUPO"))
-                r.insert(f, QStringLiteral("GRUPO DE PRODUTOS %1").arg(i % 97));
-            else if (f.contains(QLatin1String("QUANTIDADE")))
-                r.insert(f, (i * 7) % 5000);
-            else
-                r.insert(f, (i % 1000) * 1234.567 + 0.125);
-        }
-        rows << r;
-    }
-    return rows;
+QVariant valueOf(int i, const QString& f) {
+    if (f == QLatin1String("CODIGO_GRUPO"))
+        return i % 1000;
+    if (f == QLatin1String("NOME_GRUPO"))
+        return QStringLiteral("GRUPO DE PRODUTOS %1").arg(i % 97);
+    if (f.contains(QLatin1String("QUANTIDADE")))
+        return (i * 7) % 5000;
+    return (i % 1000) * 1234.567 + 0.125;
 }
 
-void buildReport(Report& r, MemoryPipeline& rows) {
+// Rows computed from their index, none kept.
+class GeneratedPipeline : public ReportPipeline {
+public:
+    explicit GeneratedPipeline(int rows) : m_rows(rows) {}
+    int rowCount() const { return m_rows; }
+    void first() override { m_index = 0; }
+    void next() override { ++m_index; }
+    bool eof() const override { return m_index >= m_rows; }
+    bool isEmpty() const override { return m_rows == 0; }
+    QVariant fieldValue(const QString& name) const override {
+        return eof() ? QVariant() : valueOf(m_index, name);
+    }
+    QVariant bookmark() const override { return m_index; }
+    void gotoBookmark(const QVariant& bookmark) override { m_index = bookmark.toInt(); }
+
+private:
+    int m_rows;
+    int m_index = 0;
+};
+
+void buildReport(Report& r, ReportPipeline& rows) {
     r.page().setOrientation(ReportPageSetup::Orientation::Landscape);
     r.page().setPaperName(QStringLiteral("Carta"));
     r.page().setMargins(kMargin, kMargin, kMargin, kMargin);
@@ -107,7 +123,7 @@ void buildReport(Report& r, MemoryPipeline& rows) {
 }
 
 // The same texts placed by hand, without the engine.
-void writeBaseline(const QString& fileName, const QList<QVariantMap>& rows, int rowsPerPage) {
+void writeBaseline(const QString& fileName, int rows, int rowsPerPage) {
     QPdfWriter w(fileName);
     w.setResolution(1200);
     w.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape,
@@ -123,7 +139,7 @@ void writeBaseline(const QString& fileName, const QList<QVariantMap>& rows, int 
     QFont footFont(QStringLiteral("Arial"));
     footFont.setPointSizeF(8 * scale);
     int page = 0;
-    for (int i = 0; i < rows.size(); ++i) {
+    for (int i = 0; i < rows; ++i) {
         const int inPage = i % rowsPerPage;
         if (inPage == 0) {
             if (page > 0)
@@ -143,9 +159,8 @@ void writeBaseline(const QString& fileName, const QList<QVariantMap>& rows, int 
             p.setFont(body);
         }
         const double y = kMargin + kHeader + inPage * kRow;
-        const QVariantMap& r = rows.at(i);
         for (const Column& c : kColumns) {
-            const QVariant v = r.value(QString::fromLatin1(c.field));
+            const QVariant v = valueOf(i, QString::fromLatin1(c.field));
             const QString text =
                 *c.format ? DisplayFormat::formatFloat(QString::fromLatin1(c.format), v.toDouble())
                           : v.toString();
@@ -162,25 +177,45 @@ void writeBaseline(const QString& fileName, const QList<QVariantMap>& rows, int 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 1000;
+    bool allInMemory = false;
+    bool generateOnly = false;
+    for (int i = 2; i < argc; ++i) {
+        allInMemory = allInMemory || QByteArray(argv[i]) == "--all-pages-in-memory";
+        generateOnly = generateOnly || QByteArray(argv[i]) == "--generate-only";
+    }
     const double body = 215.9 - 2 * kMargin - kHeader - kFooter;
     const int rowsPerPage = static_cast<int>(body / kRow + 1e-9);
-    MemoryPipeline rows(makeRows(rowsPerPage * pages));
+    GeneratedPipeline rows(rowsPerPage * pages);
     Report report;
     buildReport(report, rows);
     QTemporaryDir dir;
+    Report::GenerateOptions options;
+    if (allInMemory)
+        options.residentPages = INT_MAX;
 
+    const double startPeak = peakMb();
     QElapsedTimer t;
     t.start();
-    const auto doc = report.generate();
+    auto doc = report.generate(options);
     const double generateMs = t.nsecsElapsed() / 1e6;
+    const int pageCount = doc->pageCount();
+    const int spooled = doc->spooledPages();
+    if (generateOnly) {
+        std::printf("pages %d (%d spooled), generate %.0f ms (%.3f ms/page), peak memory %.0f MB "
+                    "(%.0f MB at start)\n",
+                    pageCount, spooled, generateMs, generateMs / pageCount, peakMb(), startPeak);
+        return 0;
+    }
     t.restart();
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     ReportPdfDevice::write(*doc, pdf);
     const double pdfMs = t.nsecsElapsed() / 1e6;
+    const double enginePeak = peakMb();
+    doc.reset();
 
     t.restart();
     const QString base = dir.filePath(QStringLiteral("baseline.pdf"));
-    writeBaseline(base, rows.rows(), rowsPerPage);
+    writeBaseline(base, rows.rowCount(), rowsPerPage);
     const double baseMs = t.nsecsElapsed() / 1e6;
 
     PageViewer viewer;
@@ -200,18 +235,21 @@ int main(int argc, char** argv) {
     const double totalMs = generateMs + pdfMs;
     const qint64 size = QFileInfo(pdf).size();
     const qint64 baseSize = QFileInfo(base).size();
-    std::printf("pages                      %d (%d rows, %d per page)\n", doc->pageCount(),
-                rows.rowCount(), rowsPerPage);
-    std::printf("generate                   %.0f ms (%.0f pages/s)\n", generateMs,
-                doc->pageCount() / (generateMs / 1000));
-    std::printf("write PDF                  %.0f ms\n", pdfMs);
+    std::printf("pages                      %d (%d rows, %d per page, %d spooled)\n", pageCount,
+                rows.rowCount(), rowsPerPage, spooled);
+    std::printf("generate                   %.0f ms (%.3f ms/page)\n", generateMs,
+                generateMs / pageCount);
+    std::printf("write PDF                  %.0f ms (%.3f ms/page)\n", pdfMs, pdfMs / pageCount);
     std::printf("engine total               %.0f ms (%.0f pages/s)\n", totalMs,
-                doc->pageCount() / (totalMs / 1000));
+                pageCount / (totalMs / 1000));
     std::printf("QPdfWriter direct          %.0f ms\n", baseMs);
     std::printf("ratio engine / direct      %.2f (target <= 2)\n", totalMs / baseMs);
     std::printf("PDF size                   %.1f KB/page (direct %.1f KB/page; target < 50)\n",
-                size / 1024.0 / doc->pageCount(), baseSize / 1024.0 / doc->pageCount());
+                size / 1024.0 / pageCount, baseSize / 1024.0 / pageCount);
     std::printf("viewer: page 1 shown after %.0f ms (all pages %.0f ms)\n", firstPageMs,
                 viewerAllMs);
+    std::printf("peak memory                %.0f MB after generating and writing (%.0f MB at "
+                "start)\n",
+                enginePeak, startPeak);
     return 0;
 }

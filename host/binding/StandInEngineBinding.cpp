@@ -5,6 +5,7 @@
 #include "PostgresConnectionInfo.h"
 #include "Session.h"
 #include "StandInDatabase.h"
+#include "StandInSchema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +17,9 @@ void StandInEngineBinding::install() {
     if (installed)
         return;
     installed = true;
+    db::Session::setEmbeddedSchemas(standin::StandInSchema::schemaNames());
     db::Session::addSqliteExtension([](sqlite3* raw, const db::Connection& connection) {
-        standin::StandInDatabase::configureCache(raw);
+        standin::StandInDatabase::configureConnection(raw);
         standin::HostRoutines::install(raw, connection.userName());
     });
 }
@@ -41,8 +43,7 @@ bool StandInEngineBinding::isServer(const QString& database) {
 }
 
 bool StandInEngineBinding::ensureDemoDatabase(const QString& folder) {
-    QDir dir(folder);
-    if (dir.exists() && !dir.entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty())
+    if (standin::StandInDatabase::exists(folder))
         return false;
     standin::StandInDatabase::CreateOptions options;
     options.content = standin::StandInDatabase::Content::Demo;

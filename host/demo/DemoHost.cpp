@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Database.h"
 #include "Exception.h"
+#include "LastWindowWatch.h"
 #include "Query.h"
 #include "Session.h"
 #include "StandInEngineBinding.h"
@@ -89,9 +90,18 @@ int DemoHost::run(const Options& options) {
         }
         dbSync(nullptr, reinterpret_cast<void*>(handle), nullptr);
         if (!options.smoke) {
-            report(nullptr, options.modal ? 1 : 0);
-            if (!options.modal)
-                QApplication::exec();
+            if (options.modal) {
+                report(nullptr, 1);
+            } else {
+                // The host has no window of its own: it lives as long as the
+                // module shows one.
+                LastWindowWatch watch;
+                report(nullptr, 0);
+                if (LastWindowWatch::anyWindowVisible())
+                    QApplication::exec();
+                // Windows closed last are released before the module goes.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
         }
         libExit();
         module.unload();

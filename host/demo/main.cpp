@@ -2,11 +2,12 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstring>
+#include <memory>
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("karve-host"));
-    QCommandLineParser parser;
+namespace {
+
+void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral("Demo host of the income statement module"));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("db"), QStringLiteral("Database folder or PostgreSQL URI."),
@@ -22,7 +23,30 @@ int main(int argc, char** argv) {
         {QStringLiteral("smoke"), QStringLiteral("Load, synchronize and exit without a window.")});
     parser.addOption(
         {QStringLiteral("module"), QStringLiteral("Path of the module."), QStringLiteral("file")});
-    parser.process(app);
+}
+
+// Help needs no display: it is answered before the windowing system is reached.
+bool asksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* help : {"-h", "--help", "-help", "--help-all", "-?"})
+            if (std::strcmp(argv[i], help) == 0)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<QCoreApplication> app;
+    if (asksForHelp(argc, argv))
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("karve-host"));
+    QCommandLineParser parser;
+    describe(parser);
+    parser.process(*app); // prints the help and exits when asked
 
     karve::host::DemoHost::Options options;
     options.database = parser.value(QStringLiteral("db"));

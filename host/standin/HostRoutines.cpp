@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "RoleCredentials.h"
 #include "ServerConversion.h"
+#include "StandInSchema.h"
 #include "StockMovementHistory.h"
 
 #include <QRegularExpression>
@@ -775,6 +776,13 @@ void HostRoutines::install(sqlite3* db, const QString& userName) {
                                  destroyHolder) != SQLITE_OK)
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE | SQLITE_TRACE_STMT, onTrace, session.get());
+    char* error = nullptr;
+    if (sqlite3_exec(db, StandInSchema::sessionDdl().toUtf8().constData(), nullptr, nullptr,
+                     &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        throw EDatabaseError(message);
+    }
     std::lock_guard lock(g_registryMutex);
     g_registry[db] = session;
 }

@@ -10,7 +10,8 @@ namespace karve::standin {
 // the SQL dialect uses, quoted: "karve_mat.custo_medio"(mat, d, emp).
 //
 // Each connection gets its own session state (current company, formats,
-// enabled role) and its own cached prepared statements. The cached statements
+// enabled role, its value lists in temp.clausula_in) and its own cached
+// prepared statements. The cached statements
 // are finalized when the connection closes (through the connection's close
 // trace); a caller that installs its own sqlite3_trace_v2 callback must call
 // release() before closing.

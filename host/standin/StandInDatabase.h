@@ -28,8 +28,14 @@ public:
     static sqlite3* openRaw(const QString& folder);
 
     // Sizes the page caches of a connection's schemas, as a server keeps its
-    // working set in memory instead of reading every page from the file.
-    static void configureCache(sqlite3* db);
+    // working set in memory instead of reading every page from the file, and
+    // puts every schema file in write-ahead-log mode.
+    static void configureConnection(sqlite3* db);
+
+    // The server's message with what it leaves out: which of the folder's
+    // files is not a database or is damaged, and whether the folder or a file
+    // refuses writing. Other messages come back as they are.
+    static QString describeFailure(const QString& folder, const QString& message);
 
     // True when the folder holds all six files.
     static bool exists(const QString& folder);

@@ -17,23 +17,6 @@ create table karve_session (
     n_value number
 );
 
-create table clausula_in (
-    chave integer not null,
-    numero number,
-    data date,
-    caracter text
-);
-
--- The module inserts text; the server converts it with the session's formats.
-create trigger clausula_in_converte after insert on clausula_in
-when typeof(new.numero) = 'text' or typeof(new.data) = 'text'
-begin
-    update clausula_in
-       set numero = "karve.converte_numero"(numero),
-           data = "karve.converte_data"(data)
-     where rowid = new.rowid;
-end;
-
 create table usuario_empresa (
     usuario text collate nocase not null,
     codigo_empresa integer not null,
@@ -54,8 +37,29 @@ create table papel_banco (
 );
 )SQL";
 
+// Value lists belong to the connection that writes them: a temporary table
+// of each connection, onto which the dialect maps the name karve.clausula_in.
+const char* const kSession = R"SQL(
+create temp table if not exists clausula_in (
+    chave integer not null,
+    numero number,
+    data date,
+    caracter text
+);
+create index if not exists temp.clausula_in_chave on clausula_in (chave, numero);
+
+-- The module inserts text; the server converts it with the session's formats.
+create temp trigger if not exists clausula_in_converte after insert on clausula_in
+when typeof(new.numero) = 'text' or typeof(new.data) = 'text'
+begin
+    update clausula_in
+       set numero = "karve.converte_numero"(numero),
+           data = "karve.converte_data"(data)
+     where rowid = new.rowid;
+end;
+)SQL";
+
 const char* const kKarveIdx = R"SQL(
-create index clausula_in_chave on clausula_in (chave, numero);
 create index karve_session_nome on karve_session (name, n_value);
 )SQL";
 
@@ -632,6 +636,10 @@ QString StandInSchema::fileName(const QString& schema) {
 QString StandInSchema::tableDdl(const QString& schema) {
     const SchemaText* s = find(schema);
     return s ? QString::fromUtf8(s->tables) : QString();
+}
+
+QString StandInSchema::sessionDdl() {
+    return QString::fromUtf8(kSession);
 }
 
 QString StandInSchema::indexDdl(const QString& schema) {

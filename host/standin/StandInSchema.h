@@ -15,6 +15,9 @@ public:
     static QString fileName(const QString& schema);
     // Tables, views, triggers and fixed rows; run on a connection to the schema's own file.
     static QString tableDdl(const QString& schema);
+    // Objects each connection keeps to itself (its value lists), created in its
+    // temp schema when the connection opens.
+    static QString sessionDdl();
     // Indexes, created after bulk loading.
     static QString indexDdl(const QString& schema);
 };

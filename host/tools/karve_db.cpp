@@ -1,15 +1,17 @@
 // karve-db: maintenance tool of the stand-in database.
 //
-//   karve-db create DB [--demo | --scale N] [--as-of DD/MM/YYYY] [--role-password P]
+//   karve-db create DB [--demo | --scale N] [--as-of DD/MM/YYYY] [--role-password-stdin]
 //   karve-db sql DB [FILE|-]          (see runSql below)
 // DB is a stand-in folder or the URI of a PostgreSQL database.
 //
 // Exit codes: 0 done, 1 failure, 2 bad arguments.
 
+#include "ConfigFile.h"
 #include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "PgServerDatabase.h"
+#include "QtDiagnostics.h"
 #include "Session.h"
 #include "SqlScript.h"
 #include "StandInDatabase.h"
@@ -42,52 +44,42 @@ int usage(const QString& problem) {
     if (!problem.isEmpty())
         err() << "karve-db: " << problem << "\n";
     err() << "Uso:\n"
-             "  karve-db create DB [--demo | --scale N] [--as-of DD/MM/YYYY] [--role-password P]\n"
+             "  karve-db create DB [--demo | --scale N] [--as-of DD/MM/YYYY] "
+             "[--role-password-stdin]\n"
              "  karve-db sql DB [FILE|-]\n"
              "DB é uma pasta do banco local ou a URI de um banco PostgreSQL\n"
              "(postgresql://... ou host=... dbname=...), que create exige vazio.\n"
-             "A senha do papel KARVE_USER vem de --role-password, da variável KARVE_ROLE_PASSWORD\n"
-             "ou do arquivo de configuração do módulo (gerada ao acaso quando falta).\n";
+             "A senha do papel KARVE_USER vem da entrada padrão (--role-password-stdin), da\n"
+             "variável KARVE_ROLE_PASSWORD ou do arquivo de configuração do módulo (gerada ao\n"
+             "acaso e gravada nele quando falta); nunca da linha de comando.\n";
     err().flush();
     return 2;
 }
 
 QString configPath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/karve/karve-dre.conf");
+    return karve::ConfigFile::userPath(QStringLiteral("karve/karve-dre.conf"));
 }
 
-// The role_password line of the module's configuration file, if any.
-QString configuredPassword(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+const QString kPasswordKey = QStringLiteral("role_password");
+
+// The first line of standard input, without its line break.
+QString passwordFromStdin() {
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
         return QString();
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1String("role_password=")))
-            return line.mid(14);
-    }
-    return QString();
+    QByteArray line = in.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
 }
 
-// Adds role_password to the configuration file, readable by its owner only.
-void storePassword(const QString& path, const QString& password) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        throw karve::Exception(QStringLiteral("Não foi possível gravar %1.").arg(path));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.size() > 0) {
-        QFile probe(path);
-        if (probe.open(QIODevice::ReadOnly)) {
-            const QByteArray all = probe.readAll();
-            if (!all.endsWith('\n'))
-                file.write("\n");
-        }
-    }
-    file.write("role_password=" + password.toUtf8() + "\n");
+// Removes what create made of a database folder.
+void removeDatabase(const QString& folder, bool folderExisted) {
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        dir.remove(name);
+    if (!folderExisted)
+        QDir().rmdir(dir.absolutePath());
 }
 
 int create(const QStringList& args) {
@@ -130,11 +122,13 @@ int create(const QStringList& args) {
             if (!d.isValid())
                 return usage(QStringLiteral("data inválida em --as-of: %1").arg(v));
             options.asOf = karve::DateTimeValue::fromDate(d);
-        } else if (a == QLatin1String("--role-password")) {
-            if (!value(&v) || v.isEmpty())
-                return usage(QStringLiteral("--role-password pede uma senha."));
-            options.rolePassword = v;
+        } else if (a == QLatin1String("--role-password-stdin")) {
             passwordGiven = true;
+        } else if (a == QLatin1String("--role-password") ||
+                   a.startsWith(QLatin1String("--role-password="))) {
+            // Every local user can read a process's command line.
+            return usage(QStringLiteral("a senha não vai na linha de comando: use "
+                                        "--role-password-stdin ou KARVE_ROLE_PASSWORD."));
         } else if (a.startsWith(QLatin1String("-"))) {
             return usage(QStringLiteral("opção desconhecida: %1").arg(a));
         } else if (folder.isEmpty()) {
@@ -145,28 +139,47 @@ int create(const QStringList& args) {
     }
     if (folder.isEmpty())
         return usage(QStringLiteral("informe a pasta do banco de dados."));
-    if (!passwordGiven)
+    if (passwordGiven) {
+        options.rolePassword = passwordFromStdin();
+        if (options.rolePassword.isEmpty())
+            return usage(
+                QStringLiteral("--role-password-stdin: a entrada padrão não trouxe senha."));
+    } else {
         options.rolePassword = qEnvironmentVariable("KARVE_ROLE_PASSWORD");
+    }
+    const bool fromEnvironment = !passwordGiven && !options.rolePassword.isEmpty();
     const QString config = configPath();
     bool generated = false;
     if (options.rolePassword.isEmpty()) {
         // Reuse the module's configured password so that it keeps working.
-        options.rolePassword = configuredPassword(config);
+        options.rolePassword = karve::ConfigFile::value(config, kPasswordKey);
         generated = options.rolePassword.isEmpty();
     }
+    // A generated password that cannot be stored would leave a database
+    // nobody can use: the configuration must take it before anything is made.
+    if (generated)
+        karve::ConfigFile::checkWritable(config);
     const bool server = karve::host::StandInEngineBinding::isServer(folder);
+    const bool folderExisted = !server && QFileInfo::exists(folder);
     const QString password = server ? karve::pgserver::PgServerDatabase::create(folder, options)
                                     : StandInDatabase::create(folder, options);
+    if (generated) {
+        try {
+            karve::ConfigFile::setValue(config, kPasswordKey, password);
+        } catch (const karve::Exception&) {
+            if (!server)
+                removeDatabase(folder, folderExisted);
+            throw;
+        }
+    }
     if (server)
         out() << "Banco de dados criado no servidor PostgreSQL\n";
     else
         out() << "Banco de dados criado em " << QDir(folder).absolutePath() << "\n";
-    if (generated) {
-        storePassword(config, password);
+    if (generated)
         out() << "Senha do papel KARVE_USER gerada e gravada em " << config << "\n";
-    } else if (!passwordGiven && qEnvironmentVariable("KARVE_ROLE_PASSWORD").isEmpty()) {
+    else if (!passwordGiven && !fromEnvironment)
         out() << "Senha do papel KARVE_USER lida de " << config << "\n";
-    }
     out().flush();
     return 0;
 }
@@ -200,16 +213,21 @@ int runSql(const QStringList& args) {
         }
         script = QString::fromUtf8(in.readAll());
     }
-    const quintptr handle = karve::host::StandInEngineBinding::openConnection(folder);
-    // The connection is closed on every path, before the process tears Qt down.
-    struct Closer {
-        quintptr handle;
-        ~Closer() { karve::db::Session::defaultSession().closeConnection(handle); }
-    } closer{handle};
-    karve::db::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.adoptHandle(handle);
-    karve::host::SqlScript::run(script, database.databaseName(), out());
+    try {
+        const quintptr handle = karve::host::StandInEngineBinding::openConnection(folder);
+        // The connection is closed on every path, before the process tears Qt down.
+        struct Closer {
+            quintptr handle;
+            ~Closer() { karve::db::Session::defaultSession().closeConnection(handle); }
+        } closer{handle};
+        karve::db::Database database;
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.adoptHandle(handle);
+        karve::host::SqlScript::run(script, database.databaseName(), out());
+    } catch (const karve::Exception& e) {
+        // The server's text does not say which of the folder's files it means.
+        throw karve::Exception(StandInDatabase::describeFailure(folder, e.message()));
+    }
     return 0;
 }
 // ---------------------------------------------------------------------------
@@ -217,6 +235,7 @@ int runSql(const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    karve::QtDiagnostics::keepQuiet();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

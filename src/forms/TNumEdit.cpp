@@ -111,6 +111,11 @@ bool TNumEdit::checkRangeOnExit() {
 }
 
 void TNumEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
     QChar k;
     if (event->matches(QKeySequence::Copy))
         k = QChar(NumEditKeyFilter::kCopy);
@@ -196,8 +201,22 @@ void TNumEdit::mousePressEvent(QMouseEvent* event) {
     m_selectOnPress = false;
 }
 
+bool TNumEdit::editing() const {
+    // While a message box of the window is up the edit has lost the
+    // application's focus but is still its window's focus: it keeps showing
+    // the text being edited, so the caret's partial repaints match the rest.
+    return hasFocus() || (window()->focusWidget() == this && !window()->isActiveWindow());
+}
+
+void TNumEdit::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    // Whatever is shown switches as a whole, never a part of it.
+    if (event->type() == QEvent::ActivationChange)
+        update();
+}
+
 void TNumEdit::paintEvent(QPaintEvent* event) {
-    if (hasFocus()) {
+    if (editing()) {
         QLineEdit::paintEvent(event);
         return;
     }

@@ -48,8 +48,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Painted as the plain text being edited rather than the formatted value.
+    bool editing() const;
     void beep();
     bool checkRangeOnExit();
     void selectAllWhenFocused();

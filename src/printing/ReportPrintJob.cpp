@@ -3,12 +3,7 @@
 #include "Report.h"
 #include "ReportDocument.h"
 #include "ReportPdfDevice.h"
-#include "ReportPrinterDevice.h"
-
-#include <QCoreApplication>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProgressDialog>
+#include "ReportPrintDialog.h"
 
 namespace karve::printing {
 
@@ -38,25 +33,7 @@ void ReportPrintJob::print(karve::Report& report, QWidget* parent) {
     const std::shared_ptr<karve::ReportDocument> document = report.generate();
     if (document->pageCount() == 0)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(report.documentTitle());
-    if (report.showPrintDialog()) {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setMinMax(1, document->pageCount());
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    QProgressDialog progress(QStringLiteral("Imprimindo..."), QStringLiteral("Cancelar"), 0,
-                             document->pageCount(), parent);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    karve::ReportPrinterDevice::print(*document, printer, [&progress](int done, int total) {
-        progress.setMaximum(total);
-        progress.setValue(done);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
+    karve::ReportPrintDialog::print(*document, &report, parent);
 }
 
 } // namespace karve::printing

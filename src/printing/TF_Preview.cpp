@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace karve::printing {
 
@@ -103,6 +104,10 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner) {
     B_Imprime =
         speedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                     QStringLiteral("Imprimir o relatório"), QStyle::SP_FileIcon, QSize(65, 50));
+    B_Planilha = speedButton(ToolBar1, QStringLiteral("B_Planilha"), QStringLiteral("&Planilha"),
+                             QStringLiteral("Salvar como planilha"), QStyle::SP_DialogSaveButton,
+                             QSize(65, 50));
+    B_Planilha->setVisible(false);
     ToolButton7 = new QFrame(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
     ToolButton7->setFrameShape(QFrame::VLine);
@@ -154,10 +159,20 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner) {
     AdrockComboBox1->setEditable(false);
     AdrockComboBox1->addItems(zoomEntries());
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    AdrockComboBox1->setGeometry(7, 20, 124, 24);
+    // Wide enough for its longest entry ("Largura da Página") in the font in use.
+    int zoomWidth = 124;
+    for (const QString& entry : zoomEntries())
+        zoomWidth = std::max(
+            zoomWidth, AdrockComboBox1->fontMetrics().horizontalAdvance(entry) +
+                           AdrockComboBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24);
+    AdrockComboBox1->setGeometry(7, 20, zoomWidth, 24);
+    Panel3->setFixedWidth(zoomWidth + 14);
+    Label3->move((Panel3->width() - Label3->width()) / 2, 2);
+    Panel4->setFixedWidth(std::max(Panel4->width(), Panel3->x() + Panel3->width()));
 
     tools->addWidget(B_Sair);
     tools->addWidget(B_Imprime);
+    tools->addWidget(B_Planilha);
     tools->addWidget(ToolButton7);
     tools->addWidget(Panel4);
     tools->addStretch(1);
@@ -216,11 +231,32 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner) {
     ControlEvents::of(SpeedButton6).onClick = [this](QObject* s) { SpeedButton6Click(s); };
     ControlEvents::of(B_Imprime).onClick = [this](QObject* s) { B_ImprimeClick(s); };
     ControlEvents::of(B_Sair).onClick = [this](QObject* s) { B_SairClick(s); };
+    ControlEvents::of(B_Planilha).onClick = [this](QObject* s) { B_PlanilhaClick(s); };
     ControlEvents& edit = ControlEvents::of(NumEdit1);
     edit.onEnter = [this](QObject* s) { NumEdit1Enter(s); };
     edit.onExit = [this](QObject* s) { NumEdit1Exit(s); };
     edit.onKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers shift) {
         NumEdit1KeyDown(s, key, shift);
+    };
+    // On the page area the page keys turn pages as they do in the page-number
+    // edit, instead of only scrolling.
+    ControlEvents::of(ppViewer1).onKeyDown = [this](QObject* s, int& key,
+                                                    Qt::KeyboardModifiers shift) {
+        switch (key) {
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            NumEdit1KeyDown(s, key, shift);
+            key = 0; // the scroll area would scroll a second time
+            break;
+        default:
+            break;
+        }
     };
     connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this, [this] {
         karve::ui::ModuleApplication::instance().guard(
@@ -234,6 +270,7 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner) {
 
 void TF_Preview::Execute(karve::Report* report) {
     ppViewer1->setReport(report);
+    B_Planilha->setVisible(static_cast<bool>(exportarPlanilha));
     setWindowState(windowState() | Qt::WindowMaximized);
     ModalRunner::run(this);
 }
@@ -269,12 +306,21 @@ void TF_Preview::NumEdit1Enter(QObject*) {
         return;
     // Set first: a failing generation must not be retried on every focus change.
     Executed = true;
-    ppViewer1->generate();
+    try {
+        ppViewer1->generate();
+    } catch (...) {
+        // A report that failed half-way is no report: the window goes, and
+        // the failure is reported by whoever called.
+        close();
+        throw;
+    }
 }
 
 void TF_Preview::NumEdit1Exit(QObject*) {
     const QString text = karve::FormatSettings::floatToStr(NumEdit1->value());
     ppViewer1->gotoPage(static_cast<int>(karve::FormatSettings::strToInt(text)));
+    // A number past the report's pages shows its last page; so does the edit.
+    ppViewer1PageChange(ppViewer1);
 }
 
 void TF_Preview::NumEdit1KeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
@@ -363,6 +409,11 @@ void TF_Preview::ppViewer1StatusChange(QObject*) {
 
 void TF_Preview::B_ImprimeClick(QObject*) {
     ppViewer1->print();
+}
+
+void TF_Preview::B_PlanilhaClick(QObject*) {
+    if (exportarPlanilha)
+        exportarPlanilha();
 }
 
 void TF_Preview::B_SairClick(QObject*) {

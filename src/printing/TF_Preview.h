@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Form.h"
 
 #include <QPointer>
@@ -39,6 +41,8 @@ public:
     QFrame* ToolBar1;
     QToolButton* B_Sair;
     QToolButton* B_Imprime;
+    // Saves the report's data as a workbook; shown only while exportarPlanilha is set.
+    QToolButton* B_Planilha;
     QFrame* ToolButton7;
     QFrame* Panel4;
     QFrame* Panel2;
@@ -62,6 +66,9 @@ public:
 
     bool executed() const { return Executed; }
 
+    // Set before Execute by a window that can write its report as a workbook.
+    std::function<void()> exportarPlanilha;
+
     void FormShow(QObject* sender);
     void SpeedButton3Click(QObject* sender);
     void SpeedButton4Click(QObject* sender);
@@ -74,6 +81,7 @@ public:
     void ppViewer1PageChange(QObject* sender);
     void ppViewer1StatusChange(QObject* sender);
     void B_ImprimeClick(QObject* sender);
+    void B_PlanilhaClick(QObject* sender);
     void B_SairClick(QObject* sender);
     void Imprime1Click(QObject* sender);
     void Irparapgina1Click(QObject* sender);

@@ -239,8 +239,7 @@ void TF_Print_Form5::exportar_excel2(karve::db::Query* Q_Registro, const QString
             throw Exception(QStringLiteral("Nenhuma consulta para exportar."));
         {
             karve::ui::WaitCursor wait;
-            QueryWorkbookExport::write(*Q_Registro, book, caminho);
-            book.save(caminho);
+            QueryWorkbookExport::save(*Q_Registro, book, caminho);
         }
         open =
             karve::ui::MessageService::showWithCaption(

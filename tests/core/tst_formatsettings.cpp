@@ -14,6 +14,37 @@ private Q_SLOTS:
         FormatSettings::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     }
 
+    void numberLocale_data() {
+        QTest::addColumn<QLocale>("system");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("thousands");
+        QTest::newRow("C: Brazilian") << QLocale::c() << ","
+                                      << ".";
+        QTest::newRow("Brazilian kept") << QLocale(QLocale::Portuguese, QLocale::Brazil) << ","
+                                        << ".";
+        QTest::newRow("American kept") << QLocale(QLocale::English, QLocale::UnitedStates) << "."
+                                       << ",";
+    }
+    void numberLocale() {
+        QFETCH(QLocale, system);
+        QFETCH(QString, decimal);
+        QFETCH(QString, thousands);
+        const QLocale used = FormatSettings::numberLocale(system);
+        QCOMPARE(used.decimalPoint(), decimal);
+        QCOMPARE(used.groupSeparator(), thousands);
+    }
+
+    // Run once more under LC_ALL=C (see CMakeLists.txt).
+    void separatorsFollowTheWorkstation() {
+        const QLocale used = FormatSettings::numberLocale(QLocale::system());
+        QCOMPARE(QString(FormatSettings::decimalSeparator()), used.decimalPoint());
+        QCOMPARE(QString(FormatSettings::thousandSeparator()), used.groupSeparator());
+        if (QLocale::system().language() == QLocale::C) {
+            QCOMPARE(FormatSettings::decimalSeparator(), QLatin1Char(','));
+            QCOMPARE(FormatSettings::thousandSeparator(), QLatin1Char('.'));
+        }
+    }
+
     void dateValues_data() {
         QTest::addColumn<QDate>("date");
         QTest::addColumn<double>("value");

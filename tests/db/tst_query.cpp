@@ -41,6 +41,31 @@ private Q_SLOTS:
         QCOMPARE(q.fieldByName(QStringLiteral("razao_social"))->asString(), QStringLiteral("Beta"));
     }
 
+    void colonWordsInCommentsAreNotParameters_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("line comment with a time")
+            << QStringLiteral("select razao_social from karve_fis.empresa -- at 18:00 daily\n"
+                              "where codigo_empresa = :codigo");
+        QTest::newRow("line comment with a word")
+            << QStringLiteral("-- see cases:x\nselect razao_social from karve_fis.empresa "
+                              "where codigo_empresa = :codigo");
+        QTest::newRow("block comment")
+            << QStringLiteral("select razao_social /* :a, :b */ from karve_fis.empresa "
+                              "where/* :c */codigo_empresa = :codigo");
+        QTest::newRow("comment last") << QStringLiteral(
+            "select razao_social from karve_fis.empresa where codigo_empresa = :codigo -- :z");
+    }
+
+    void colonWordsInCommentsAreNotParameters() {
+        QFETCH(QString, sql);
+        Query q;
+        q.setSqlText(sql);
+        QCOMPARE(q.paramCount(), 1);
+        q.paramByName(QStringLiteral("codigo")).setAsFloat(2);
+        q.open();
+        QCOMPARE(q.field(0)->asString(), QStringLiteral("Beta"));
+    }
+
     void misspelledParameterFails() {
         Query q;
         q.setSqlText(
@@ -189,6 +214,38 @@ private Q_SLOTS:
         QCOMPARE(q.valueAt(2, 0).toLongLong(), qint64(3));
         QVERIFY(q.bookmarkValid(1));
         QVERIFY(!q.bookmarkValid(3));
+    }
+
+    void oneWayQueryReadsForwardOnly() {
+        Query q;
+        q.setSqlText(QStringLiteral("select codigo_empresa, razao_social from karve_fis.empresa "
+                                    "order by 1"));
+        q.setUniDirectional(true);
+        q.open();
+        QStringList names;
+        for (q.first(); !q.eof(); q.next())
+            names << q.field(1)->asString();
+        QCOMPARE(names, (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta"),
+                                     QStringLiteral("Gama")}));
+        q.first();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.field(0)->value());
+        // Only a closed query changes its way of reading.
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.setUniDirectional(false));
+        q.close();
+        q.setUniDirectional(false);
+        q.open();
+        q.last();
+        q.first();
+        QCOMPARE(q.field(1)->asString(), QStringLiteral("Alfa"));
+    }
+
+    void expressionColumnsSayTheirTypeIsNotDeclared() {
+        Query q;
+        q.setSqlText(QStringLiteral(
+            "select codigo_empresa, codigo_empresa * 2 dobro from karve_fis.empresa"));
+        q.open();
+        QVERIFY(q.field(0)->typeDeclared());
+        QVERIFY(!q.field(1)->typeDeclared());
     }
 
     void doubleQuotedNamesAreIdentifiers() {

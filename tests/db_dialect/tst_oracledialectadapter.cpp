@@ -1,3 +1,4 @@
+#include "Exception.h"
 #include "OracleDialectAdapter.h"
 
 #include <QTest>
@@ -20,6 +21,9 @@ private Q_SLOTS:
     void division();
     void leftAlone_data();
     void leftAlone();
+    void limits_data();
+    void limits();
+    void nestedDecodes();
 };
 
 void TestOracleDialectAdapter::moduleStatements_data() {
@@ -61,13 +65,24 @@ void TestOracleDialectAdapter::moduleStatements_data() {
         << QStringList{QStringLiteral("SELECT \"sysdate\"() \"Data\" FROM ") + kDual};
     QTest::newRow("clear value list")
         << QStringLiteral("DELETE KARVE.CLAUSULA_IN WHERE CHAVE = :Chave")
-        << QStringList{QStringLiteral("DELETE FROM KARVE.CLAUSULA_IN WHERE CHAVE = :Chave")};
+        << QStringList{QStringLiteral("DELETE FROM temp.CLAUSULA_IN WHERE CHAVE = :Chave")};
     QTest::newRow("insert value list")
         << QStringLiteral("INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , \r\nDATA )\r\nVALUES ( :CHAVE "
                           ", :DADOS )")
-        << QStringList{
-               QStringLiteral("INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , \r\nDATA )\r\nVALUES "
-                              "( :CHAVE , :DADOS )")};
+        << QStringList{QStringLiteral("INSERT INTO temp.CLAUSULA_IN ( CHAVE , \r\nDATA )\r\nVALUES "
+                                      "( :CHAVE , :DADOS )")};
+    // Value lists are each connection's own rows, kept in its temp schema.
+    QTest::newRow("value list in a subquery")
+        << QStringLiteral("select 1 from x where a IN (SELECT c.numero FROM karve.clausula_in c "
+                          "WHERE c.chave = 1)")
+        << QStringList{QStringLiteral("select 1 from x where a IN (SELECT c.numero FROM "
+                                      "temp.clausula_in c WHERE c.chave = 1)")};
+    QTest::newRow("value list quoted")
+        << QStringLiteral("select count(*) from \"KARVE\".\"CLAUSULA_IN\"")
+        << QStringList{QStringLiteral("select count(*) from temp.\"CLAUSULA_IN\"")};
+    QTest::newRow("same name in another schema")
+        << QStringLiteral("select c.numero from karve_fis.clausula_in c")
+        << QStringList{QStringLiteral("select c.numero from karve_fis.clausula_in c")};
     QTest::newRow("record inconsistencies")
         << QStringLiteral("BEGIN  KARVE_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;")
         << QStringList{QStringLiteral(
@@ -249,12 +264,72 @@ void TestOracleDialectAdapter::leftAlone_data() {
     QTest::newRow("anonymous block not understood")
         << QStringLiteral("BEGIN IF :a = 1 THEN karve.p; END IF; END;");
     QTest::newRow("assignment in a block") << QStringLiteral("BEGIN x := 1; END;");
+    QTest::newRow("blob literals") << QStringLiteral("insert into t values (x'', X'', x'4b61')");
 }
 
 // Look-alikes stay as written; what is not understood passes through whole.
 void TestOracleDialectAdapter::leftAlone() {
     QFETCH(QString, oracle);
     QCOMPARE(OracleDialectAdapter::adapt(oracle), QStringList{oracle});
+}
+
+namespace {
+
+// decode(x, 1, decode(x, 1, ... 7 ..., 0), 0): each level one search, the
+// next level as its result.
+QString nestedDecode(int levels) {
+    return QStringLiteral("select ") + QStringLiteral("decode(x, 1, ").repeated(levels) +
+           QStringLiteral("7") + QStringLiteral(", 0)").repeated(levels) +
+           QStringLiteral(" from t");
+}
+
+// decode(decode(...), 1, 2, 3, 4, 5): the expression repeats once per search.
+QString decodeInExpression(int levels) {
+    return QStringLiteral("select ") + QStringLiteral("decode(").repeated(levels) +
+           QStringLiteral("x") + QStringLiteral(", 1, 2, 3, 4, 5)").repeated(levels) +
+           QStringLiteral(" from t");
+}
+
+} // namespace
+
+void TestOracleDialectAdapter::limits_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("error");
+    const QString tooDeep =
+        QStringLiteral("SQL statement nested too deeply (more than 128 levels)");
+    QTest::newRow("parentheses") << QString(QStringLiteral("select ") +
+                                            QString(129, QLatin1Char('(')) + QStringLiteral("1") +
+                                            QString(129, QLatin1Char(')')))
+                                 << tooDeep;
+    QTest::newRow("unclosed parentheses")
+        << QString(QStringLiteral("select ") + QString(20000, QLatin1Char('('))) << tooDeep;
+    QTest::newRow("case in parentheses")
+        << QString(QStringLiteral("select ") + QStringLiteral("(case when a then ").repeated(65) +
+                   QStringLiteral("1") + QStringLiteral(" end)").repeated(65))
+        << tooDeep;
+    QTest::newRow("2,000 nested decodes") << nestedDecode(2000) << tooDeep;
+    QTest::newRow("decodes in the expression")
+        << decodeInExpression(40) << QStringLiteral("SQL statement too large once rewritten");
+}
+
+// Past the limits the adapter refuses at once, with a message, instead of
+// running out of stack or memory.
+void TestOracleDialectAdapter::limits() {
+    QFETCH(QString, oracle);
+    QFETCH(QString, error);
+    try {
+        OracleDialectAdapter::adapt(oracle);
+        QFAIL("adapted");
+    } catch (const karve::EDatabaseError& e) {
+        QCOMPARE(e.message(), error);
+    }
+}
+
+void TestOracleDialectAdapter::nestedDecodes() {
+    const QString sql = OracleDialectAdapter::adapt(::nestedDecode(120)).value(0);
+    QCOMPARE(sql.count(QStringLiteral("CASE WHEN \"decode_eq\"(x, 1) THEN ")), 120);
+    QVERIFY(sql.contains(QStringLiteral("THEN 7 ELSE 0 END ELSE 0 END")));
+    QVERIFY(!sql.contains(QStringLiteral("decode(")));
 }
 
 QTEST_GUILESS_MAIN(TestOracleDialectAdapter)

@@ -1,4 +1,5 @@
 #include "DateTimeValue.h"
+#include "Exception.h"
 #include "OracleDialectAdapter.h"
 #include "SqlParameterParser.h"
 #include "SqliteOracleFunctions.h"
@@ -27,7 +28,7 @@ public:
         SqliteOracleFunctions::install(m_db, {QStringLiteral("KARVE_TESTE")});
         exec("ATTACH ':memory:' AS karve; ATTACH ':memory:' AS karve_fis;"
              "CREATE TABLE karve.karve_session(name TEXT, c_value TEXT, n_value NUMBER);"
-             "CREATE TABLE karve.clausula_in(chave NUMBER, numero NUMBER, data DATE, caracter "
+             "CREATE TEMP TABLE clausula_in(chave NUMBER, numero NUMBER, data DATE, caracter "
              "TEXT);"
              "CREATE TABLE karve_fis.empresa(codigo_empresa NUMBER, razao_social TEXT, logotipo "
              "BLOB);"
@@ -51,7 +52,13 @@ public:
     // Adapts and runs an Oracle statement, binding parameters by name.
     Outcome run(const QString& oracle, const QVariantMap& params = {}) {
         Outcome outcome;
-        for (const QString& statement : OracleDialectAdapter::adapt(oracle)) {
+        QStringList statements;
+        try {
+            statements = OracleDialectAdapter::adapt(oracle);
+        } catch (const karve::Exception& e) {
+            return Outcome{{}, e.message()};
+        }
+        for (const QString& statement : statements) {
             const PositionalSql p = SqlParameterParser::toPositional(statement);
             sqlite3_stmt* stmt = nullptr;
             const QByteArray sql = p.sql.toUtf8();
@@ -168,6 +175,15 @@ void TestSqliteOracleFunctions::values_data() {
         << "select decode('2', 2, 'sim', 'nao') from dual" << s("sim");
     QTest::newRow("decode null is not a value")
         << "select decode(null, 0, 'zero', 'outro') from dual" << s("outro");
+    QTest::newRow("decode of two empty texts")
+        << "select decode(trim(' '), trim(' '), 1, 0) from dual" << i(1);
+    QTest::newRow("decode of an empty blob") << "select decode(x'', x'', 1, 0) from dual" << i(1);
+    QTest::newRow("empty blob literal") << "select length(x'') from dual" << i(0);
+    QTest::newRow("blob literal") << "select hex(X'4B61') from dual" << s("4B61");
+    QTest::newRow("lpad to the longest text")
+        << "select length(lpad('x', 4000, 'ab')) from dual" << i(4000);
+    QTest::newRow("rpad to the longest text")
+        << "select length(rpad('x', 4000)) from dual" << i(4000);
     QTest::newRow("decode evaluates only the chosen result")
         << "select decode(0, 0, 0, 1 / 0) from dual" << i(0);
     QTest::newRow("trunc date") << "select trunc(45000.75) from dual" << d(45000.0);
@@ -249,6 +265,30 @@ void TestSqliteOracleFunctions::failures_data() {
     QTest::newRow("decode too few")
         << "select decode(1, 2) from dual"
         << QStringLiteral("ORA-00938: not enough arguments for function");
+    const QString tooLong = QStringLiteral("padded text longer than 4000 characters");
+    QTest::newRow("lpad past the longest text") << "select lpad('x', 4001) from dual" << tooLong;
+    QTest::newRow("lpad huge") << "select lpad('x', 100000000) from dual" << tooLong;
+    QTest::newRow("lpad largest integer")
+        << "select lpad('x', 2147483647, 'y') from dual" << tooLong;
+    QTest::newRow("rpad past the longest text")
+        << "select rpad('x', 1e10, 'ab') from dual" << tooLong;
+    const QString tooDeep =
+        QStringLiteral("SQL statement nested too deeply (more than 128 levels)");
+    QTest::newRow("20,000 parentheses")
+        << QString(QStringLiteral("select ") + QString(20000, QLatin1Char('(')) +
+                   QStringLiteral("1") + QString(20000, QLatin1Char(')')) +
+                   QStringLiteral(" from dual"))
+        << tooDeep;
+    QTest::newRow("20,000 unclosed parentheses")
+        << QString(QStringLiteral("select ") + QString(20000, QLatin1Char('(')) +
+                   QStringLiteral("1 / 2"))
+        << tooDeep;
+    QTest::newRow("nested case") << QString(QStringLiteral("select ") +
+                                            QStringLiteral("case when 1 = 1 then ").repeated(5000) +
+                                            QStringLiteral("1") +
+                                            QStringLiteral(" end").repeated(5000) +
+                                            QStringLiteral(" from dual"))
+                                 << tooDeep;
     QTest::newRow("failure in a block stops it")
         << "BEGIN karve.set_nls_parameters; DELETE karve.karve_session WHERE 1 / 0 = 1; END;"
         << zero;

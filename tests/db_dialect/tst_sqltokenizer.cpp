@@ -52,6 +52,14 @@ void TestSqlTokenizer::kinds_data() {
     QTest::newRow("string with quote")
         << QStringLiteral("'it''s'") << QStringList{QStringLiteral("'it''s'")}
         << QList<K>{K::String};
+    // A blob literal is one piece: its quotes are not an empty text.
+    QTest::newRow("blob literals")
+        << QStringLiteral("x'' X'4b'")
+        << QStringList{QStringLiteral("x''"), QStringLiteral(" "), QStringLiteral("X'4b'")}
+        << QList<K>{K::String, K::Whitespace, K::String};
+    QTest::newRow("word ending in x before a string")
+        << QStringLiteral("max'a'") << QStringList{QStringLiteral("max"), QStringLiteral("'a'")}
+        << QList<K>{K::Identifier, K::String};
     QTest::newRow("quoted identifier")
         << QStringLiteral("\"Da\"\"ta\"") << QStringList{QStringLiteral("\"Da\"\"ta\"")}
         << QList<K>{K::QuotedIdentifier};
@@ -113,8 +121,12 @@ void TestSqlTokenizer::positional_data() {
                                 << QStringList{QStringLiteral("1")};
     QTest::newRow("colons that are not parameters")
         << QStringLiteral("select ':x', \":y\", a::b, c := 1 -- :z\n/* :w */ from t where d=:d")
-        << QStringLiteral("select ':x', \":y\", a::b, c := 1 -- :z\n/* :w */ from t where d=?")
+        << QStringLiteral("select ':x', \":y\", a::b, c := 1  \n  from t where d=?")
         << QStringList{QStringLiteral("d")};
+    // Qt scans the whole text for placeholders: comments never reach it.
+    QTest::newRow("comments left out")
+        << QStringLiteral("select a/* x */b -- at 18:00\nfrom t -- see cases:x")
+        << QStringLiteral("select a b  \nfrom t  ") << QStringList{};
     QTest::newRow("no parameters")
         << QStringLiteral("select 1") << QStringLiteral("select 1") << QStringList{};
 }

@@ -203,6 +203,52 @@ private Q_SLOTS:
         QVERIFY(h.edit->fontMetrics().horizontalAdvance(h.edit->text()) < 60);
     }
 
+    void ctrlASelectsAll() {
+        Host h;
+        h.edit->setDecimals(0);
+        h.edit->setValue(1234);
+        h.edit->end(false);
+        QVERIFY(!h.edit->hasSelectedText());
+        QTest::keyClick(h.edit, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(h.edit->selectedText(), QStringLiteral("1234"));
+        QCOMPARE(h.edit->text(), QStringLiteral("1234"));
+    }
+
+    // While another window (a warning) is active, the edit that had the focus
+    // keeps showing the text being edited, not the formatted value: the
+    // caret's partial repaints would otherwise mix the two.
+    void inactiveWindowKeepsTheEditedText() {
+        Host h;
+        h.edit->setDecimals(0);
+        h.edit->setValue(1234567);
+        h.edit->end(false);
+        const auto firstInk = [&h] {
+            const QImage image = h.edit->grab().toImage();
+            const QColor base = h.edit->palette().color(QPalette::Base);
+            const QRect inner = h.edit->rect().adjusted(4, 4, -4, -4);
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                for (int y = inner.top(); y <= inner.bottom(); ++y)
+                    if (qGray(image.pixel(x, y)) < qGray(base.rgb()) - 80)
+                        return x;
+            return -1;
+        };
+        const int editing = firstInk();
+        QVERIFY(editing >= 0);
+        QWidget warning;
+        warning.resize(100, 50);
+        warning.show();
+        warning.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&warning));
+        QVERIFY(!h.edit->hasFocus());
+        QVERIFY(qAbs(firstInk() - editing) <= 1);
+        // Once the focus moves on within its window, it shows the formatted value.
+        h.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        h.other->setFocus();
+        QTRY_VERIFY(h.other->hasFocus());
+        QVERIFY(firstInk() < editing - 2); // "1.234.567" starts further left
+    }
+
     void alignmentPosition() {
         using A = NumEditFormat::Align;
         QCOMPARE(NumEditFormat::textX(A::Left, 1, 101, 30, 3), 3);

@@ -1,3 +1,10 @@
+#include "IncomeStatementData.h"
+#include "IncomeStatementParameters.h"
+
+#include "DateTimeValue.h"
+#include "Field.h"
+#include "Query.h"
+#include "StockFixture.h"
 #include "TestDatabase.h"
 
 #include <QJsonArray>
@@ -6,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,8 +23,16 @@ struct Result {
     QByteArray err;
 };
 
+// Qt's diagnostics about a missing runtime folder must not reach the user.
+QProcessEnvironment withoutRuntimeFolder() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    return env;
+}
+
 Result runTool(const QStringList& arguments) {
     QProcess p;
+    p.setProcessEnvironment(withoutRuntimeFolder());
     p.start(QStringLiteral(INCOME_STATEMENT_EXE), arguments);
     if (!p.waitForFinished(60000))
         qFatal("income-statement did not finish");
@@ -25,6 +41,26 @@ Result runTool(const QStringList& arguments) {
 
 QString dbFolder(const karve::test::TestDatabase& db) {
     return db.folder();
+}
+
+QStringList january(const karve::test::TestDatabase& db) {
+    return {QStringLiteral("--db"),      db.folder(),
+            QStringLiteral("--company"), QStringLiteral("1"),
+            QStringLiteral("--from"),    QStringLiteral("01/01/2024"),
+            QStringLiteral("--to"),      QStringLiteral("31/01/2024")};
+}
+
+const QString kNoData = QStringLiteral(
+    "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.");
+
+// The lines of one query's block in the CSV output, header first.
+QStringList csvBlock(const QString& text, const QString& query) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const qsizetype at = lines.indexOf(query);
+    QStringList out;
+    for (qsizetype i = at + 1; at >= 0 && i < lines.size() && !lines.at(i).isEmpty(); ++i)
+        out << lines.at(i);
+    return out;
 }
 
 } // namespace
@@ -36,6 +72,18 @@ private Q_SLOTS:
     void badInput();
     void jsonOfTheSixQueries();
     void outputFileAndCsv();
+    void refusedOutputChangesNothing_data();
+    void refusedOutputChangesNothing();
+    void streamsAreWrittenDirectly();
+    void fullDeviceFails();
+    void csvCells();
+    void noData_data();
+    void noData();
+    void companyZeroTakesEveryWarehouse();
+    void damagedDatabaseNamesTheFile_data();
+    void damagedDatabaseNamesTheFile();
+    void readOnlyIsNamed_data();
+    void readOnlyIsNamed();
 };
 
 void TestIncomeStatementCli::badInput_data() {
@@ -46,6 +94,8 @@ void TestIncomeStatementCli::badInput_data() {
     QTest::newRow("bad date") << QStringList{QStringLiteral("--base-date"),
                                              QStringLiteral("31/02/2024")}
                               << QStringLiteral("31/02/2024");
+    QTest::newRow("empty base date")
+        << QStringList{QStringLiteral("--base-date"), QString()} << QStringLiteral("base date");
     QTest::newRow("end before start")
         << QStringList{QStringLiteral("--to"), QStringLiteral("31/12/2023")}
         << QStringLiteral("end date");
@@ -59,6 +109,18 @@ void TestIncomeStatementCli::badInput_data() {
         << QStringLiteral("/nonexistent/karve");
     QTest::newRow("bad rule") << QStringList{QStringLiteral("--date-rule"), QStringLiteral("X")}
                               << QStringLiteral("--date-rule");
+    // Date value 0 means "no date" to the period check.
+    QTest::newRow("date value 0") << QStringList{QStringLiteral("--base-date"),
+                                                 QStringLiteral("30/12/1899")}
+                                  << QStringLiteral("30/12/1899");
+    QTest::newRow("date before 1899")
+        << QStringList{QStringLiteral("--base-date"), QStringLiteral("01/01/1700")}
+        << QStringLiteral("01/01/1700");
+    QTest::newRow("option twice") << QStringList{QStringLiteral("--company"), QStringLiteral("2")}
+                                  << QStringLiteral("--company");
+    QTest::newRow("switch twice") << QStringList{QStringLiteral("--cost-objects"),
+                                                 QStringLiteral("--cost-objects")}
+                                  << QStringLiteral("--cost-objects");
 }
 
 void TestIncomeStatementCli::badInput() {
@@ -69,6 +131,15 @@ void TestIncomeStatementCli::badInput() {
                      QStringLiteral("--company"), QStringLiteral("1"),
                      QStringLiteral("--from"),    QStringLiteral("01/01/2024"),
                      QStringLiteral("--to"),      QStringLiteral("31/01/2024")};
+    // An option of the case replaces the base one: each may be given once.
+    for (int i = 0; i + 1 < extra.size(); ++i) {
+        const qsizetype at = args.indexOf(extra.at(i));
+        if (at >= 0 && extra.at(i) != QLatin1String("--company")) {
+            args[at + 1] = extra.at(i + 1);
+            extra.remove(i, 2);
+            --i;
+        }
+    }
     args << extra;
     const Result r = runTool(args);
     QCOMPARE(r.exitCode, 2);
@@ -84,7 +155,9 @@ void TestIncomeStatementCli::jsonOfTheSixQueries() {
         runTool({QStringLiteral("--db"), dbFolder(db), QStringLiteral("--company"),
                  QStringLiteral("1"), QStringLiteral("--from"), QStringLiteral("01/01/2024"),
                  QStringLiteral("--to"), QStringLiteral("31/01/2024")});
-    QVERIFY2(r.exitCode == 0, r.err.constData());
+    // No statement line: the empty result is still written.
+    QVERIFY2(r.exitCode == 3, r.err.constData());
+    QVERIFY(QString::fromUtf8(r.err).contains(kNoData));
     const QJsonObject root = QJsonDocument::fromJson(r.out).object();
     for (const char* name : {"Qr_Relatorio", "Qr_Recebimentos", "Qr_Pagamento",
                              "Qr_LucroBrutoAtualizado", "Qr_DespesaContabil", "Qr_LucroLiquido"})
@@ -94,10 +167,8 @@ void TestIncomeStatementCli::jsonOfTheSixQueries() {
         root.value(QStringLiteral("Qr_LucroLiquido")).toArray().at(0).toObject();
     QVERIFY(net.value(QStringLiteral("PERC_SOBRE_FATURAMENTO")).isDouble());
     QCOMPARE(net.value(QStringLiteral("LUCRO_LIQUIDO")).toDouble(), 0.0);
-    // The default warehouse list was written as value list 1.
-    QCOMPARE(
-        db.scalar(QStringLiteral("select numero from karve.clausula_in where chave = 1")).toInt(),
-        10);
+    // The run's value lists were its own connection's: none reached this one.
+    QCOMPARE(db.count(QStringLiteral("karve.clausula_in")), 0);
 }
 
 void TestIncomeStatementCli::outputFileAndCsv() {
@@ -109,7 +180,7 @@ void TestIncomeStatementCli::outputFileAndCsv() {
          QStringLiteral("--from"), QStringLiteral("01/01/2024"), QStringLiteral("--to"),
          QStringLiteral("31/01/2024"), QStringLiteral("--warehouses"), QStringLiteral("10"),
          QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--output"), file});
-    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.exitCode == 3, r.err.constData());
     QVERIFY(r.out.isEmpty());
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -117,6 +188,237 @@ void TestIncomeStatementCli::outputFileAndCsv() {
     QVERIFY(text.startsWith(QStringLiteral("Qr_Relatorio\nCODIGO_GRUPO,NOME_GRUPO,")));
     QVERIFY(text.contains(QStringLiteral("Qr_LucroLiquido\nLUCRO_BRUTO,LUCRO_LIQUIDO,")));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 1);
+}
+
+void TestIncomeStatementCli::refusedOutputChangesNothing_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a database file") << QStringLiteral("DB/karve_fin.db") << QStringLiteral("DB");
+    QTest::newRow("a new file in the database folder")
+        << QStringLiteral("DB/report.json") << QStringLiteral("DB");
+    QTest::newRow("the database folder through a dot-dot")
+        << QStringLiteral("DB/../db/karve_mat.db") << QStringLiteral("DB");
+    QTest::newRow("a link into the database folder")
+        << QStringLiteral("LINK") << QStringLiteral("DB");
+    QTest::newRow("a folder") << QStringLiteral("DB") << QStringLiteral("pasta");
+    QTest::newRow("a missing folder")
+        << QStringLiteral("OUT/missing/report.json") << QStringLiteral("não existe");
+}
+
+// The path is refused before the database opens: no file is touched and the
+// value lists keep what they held.
+void TestIncomeStatementCli::refusedOutputChangesNothing() {
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+    karve::test::TestDatabase db;
+    karve::test::StockFixture::create(db);
+    db.exec(QStringLiteral("insert into karve.clausula_in (chave, numero) values (1, 99)"));
+    QTemporaryDir out;
+    const QString link = out.filePath(QStringLiteral("link.json"));
+    QVERIFY(QFile::link(db.folder() + QStringLiteral("/karve_fin.db"), link));
+    output.replace(QStringLiteral("DB"), db.folder())
+        .replace(QStringLiteral("LINK"), link)
+        .replace(QStringLiteral("OUT"), out.path());
+    message.replace(QStringLiteral("DB"), db.folder());
+    QFile fin(db.folder() + QStringLiteral("/karve_fin.db"));
+    QVERIFY(fin.open(QIODevice::ReadOnly));
+    const QByteArray before = fin.readAll();
+    fin.close();
+
+    const Result r = runTool(january(db) << QStringLiteral("--output") << output);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+    QVERIFY(fin.open(QIODevice::ReadOnly));
+    QCOMPARE(fin.readAll(), before);
+    QCOMPARE(db.scalar(QStringLiteral("select numero from karve.clausula_in where chave = 1")),
+             QVariant(99LL));
+    QCOMPARE(QDir(db.folder()).entryList(QDir::Files).size(), 6);
+}
+
+void TestIncomeStatementCli::streamsAreWrittenDirectly() {
+    karve::test::TestDatabase db;
+    karve::test::StockFixture::create(db);
+    const Result toStdout =
+        runTool(january(db) << QStringLiteral("--output") << QStringLiteral("-"));
+    QVERIFY2(toStdout.exitCode == 0, toStdout.err.constData());
+    QVERIFY(QJsonDocument::fromJson(toStdout.out).isObject());
+
+    // A pipe gets the bytes and stays a pipe.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess p;
+    p.setProcessEnvironment(withoutRuntimeFolder());
+    p.start(QStringLiteral(INCOME_STATEMENT_EXE),
+            january(db) << QStringLiteral("--format") << QStringLiteral("csv")
+                        << QStringLiteral("--output") << fifo);
+    QFile reader(fifo);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    const QByteArray csv = reader.readAll();
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    QVERIFY(csv.startsWith("Qr_Relatorio\n"));
+    QVERIFY(QFileInfo(fifo).isFile() == false);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::System | QDir::Files).size(), 1);
+}
+
+// A device that takes no bytes fails the run and stays a device.
+void TestIncomeStatementCli::fullDeviceFails() {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    karve::test::TestDatabase db;
+    karve::test::StockFixture::create(db);
+    const Result r =
+        runTool(january(db) << QStringLiteral("--output") << QStringLiteral("/dev/full"));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("/dev/full")), r.err.constData());
+    struct stat st {};
+    QCOMPARE(::stat("/dev/full", &st), 0);
+    QVERIFY(S_ISCHR(st.st_mode));
+}
+
+void TestIncomeStatementCli::csvCells() {
+    karve::test::TestDatabase db;
+    karve::test::StockFixture::Group group;
+    group.name = QStringLiteral("=HYPERLINK(\"http://x\",\"y\")");
+    group.stockValues = {0.1, 0.2, 294187.5693080001};
+    karve::test::StockFixture::create(db, group);
+    db.exec(QStringLiteral("insert into karve_mat.grupo (codigo_familia, codigo_grupo, nome) "
+                           "values (3, 31, '@SUM(A1)')"));
+
+    // The exact figure, from the same statement run here.
+    karve::reports::IncomeStatementParameters params;
+    params.company = 1;
+    params.from = karve::DateTimeValue::fromDate(QDate(2024, 1, 1));
+    params.to = params.baseDate = karve::DateTimeValue::fromDate(QDate(2024, 1, 31));
+    params.warehouses = {10};
+    karve::reports::IncomeStatementData data;
+    data.run(params);
+    const double stock =
+        data.relatorio()->fieldByName(QStringLiteral("VALOR_ESTOQUE_INICIAL"))->asFloat();
+
+    const Result r = runTool(january(db) << QStringLiteral("--format") << QStringLiteral("csv"));
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QStringList block = csvBlock(QString::fromUtf8(r.out), QStringLiteral("Qr_Relatorio"));
+    QCOMPARE(block.size(), 2);
+    const QStringList header = block.at(0).split(QLatin1Char(','));
+    const qsizetype valueColumn = header.indexOf(QStringLiteral("VALOR_ESTOQUE_INICIAL"));
+    QVERIFY(valueColumn >= 0);
+    // The name has commas, so it is quoted; inside, the formula is defused.
+    QVERIFY2(block.at(1).contains(QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"")),
+             qPrintable(block.at(1)));
+    const QString line = block.at(1);
+    const QString tail = line.mid(line.lastIndexOf(QLatin1Char('"')) + 1);
+    const QStringList cells = tail.split(QLatin1Char(','));
+    // Columns after the quoted name line up from the end.
+    const QString cell = cells.at(cells.size() - (header.size() - valueColumn));
+    QCOMPARE(cell, QString::number(stock, 'g', QLocale::FloatingPointShortest));
+    QCOMPARE(cell.toDouble(), stock);
+}
+
+void TestIncomeStatementCli::noData_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("json") << QStringLiteral("json") << true;
+    QTest::newRow("csv") << QStringLiteral("csv") << true;
+    QTest::newRow("pdf") << QStringLiteral("pdf") << false;
+}
+
+// A family without stock: the window's message, exit 3; the rows' formats
+// still write their empty result, the printed statement is not written.
+void TestIncomeStatementCli::noData() {
+    QFETCH(QString, format);
+    QFETCH(bool, written);
+    karve::test::TestDatabase db;
+    karve::test::StockFixture::create(db);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("out"));
+    const Result r = runTool(january(db) << QStringLiteral("--family") << QStringLiteral("99")
+                                         << QStringLiteral("--format") << format
+                                         << QStringLiteral("--output") << file);
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(QString::fromUtf8(r.err).trimmed(), kNoData);
+    QCOMPARE(QFile::exists(file), written);
+}
+
+// Company 0 is any company: its warehouses are every active one.
+void TestIncomeStatementCli::companyZeroTakesEveryWarehouse() {
+    karve::test::TestDatabase db;
+    karve::test::StockFixture::create(db);
+    QStringList args = january(db);
+    args[3] = QStringLiteral("0");
+    const Result r = runTool(args);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    // Without a runtime folder Qt has something to say; the user hears nothing.
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(
+        db.scalar(QStringLiteral("select numero from karve.clausula_in where chave = 1")).toInt(),
+        10);
+}
+
+void TestIncomeStatementCli::damagedDatabaseNamesTheFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a database")
+        << QStringLiteral("karve_fin.db") << qint64(0) << QStringLiteral("file is not a database");
+    QTest::newRow("damaged page") << QStringLiteral("karve_mat.db") << qint64(4096)
+                                  << QStringLiteral("database disk image is malformed");
+}
+
+void TestIncomeStatementCli::damagedDatabaseNamesTheFile() {
+    QFETCH(QString, file);
+    QFETCH(qint64, offset);
+    QFETCH(QString, message);
+    QString folder;
+    QTemporaryDir keep;
+    {
+        karve::test::TestDatabase db;
+        karve::test::StockFixture::create(db);
+        folder = keep.filePath(QStringLiteral("db"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& name : QDir(db.folder()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(db.folder() + QLatin1Char('/') + name,
+                                folder + QLatin1Char('/') + name));
+    }
+    QFile damaged(folder + QLatin1Char('/') + file);
+    QVERIFY(damaged.open(QIODevice::ReadWrite));
+    QVERIFY(damaged.seek(offset));
+    damaged.write(QByteArray(4096 * 8, '\xA5'));
+    damaged.close();
+    QStringList args{QStringLiteral("--db"),      folder,
+                     QStringLiteral("--company"), QStringLiteral("1"),
+                     QStringLiteral("--from"),    QStringLiteral("01/01/2024"),
+                     QStringLiteral("--to"),      QStringLiteral("31/01/2024")};
+    const Result r = runTool(args);
+    QCOMPARE(r.exitCode, 1);
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.contains(message) && err.contains(file), r.err.constData());
+}
+
+void TestIncomeStatementCli::readOnlyIsNamed_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    // The journal goes beside the files, so the folder must take writes too.
+    QTest::newRow("folder") << QString() << QStringLiteral("a pasta %1 não permite gravação");
+    QTest::newRow("file") << QStringLiteral("karve.db")
+                          << QStringLiteral("somente leitura: %1/karve.db");
+}
+
+void TestIncomeStatementCli::readOnlyIsNamed() {
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    karve::test::TestDatabase db;
+    karve::test::StockFixture::create(db);
+    const QString folder = QDir(db.folder()).absolutePath();
+    const QString path = target.isEmpty() ? folder : folder + QLatin1Char('/') + target;
+    // Root writes through permissions; the immutable attribute stops even root.
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
+        QSKIP("cannot make a file read-only here");
+    const Result r = runTool(january(db));
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(r.err).contains(message.arg(folder)), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestIncomeStatementCli)

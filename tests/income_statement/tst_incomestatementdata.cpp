@@ -1,5 +1,6 @@
 #include "IncomeStatementData.h"
 #include "IncomeStatementParameters.h"
+#include "IncomeStatementSql.h"
 
 #include "Exception.h"
 #include "Field.h"
@@ -185,6 +186,12 @@ IncomeStatementParameters parameters(const QString& options) {
             p.bankMovements = value == QLatin1String("1");
         else if (key == QLatin1String("cost"))
             p.costObjects = value == QLatin1String("1");
+        else if (key == QLatin1String("type"))
+            p.groupType = value.at(0).toLatin1();
+        else if (key == QLatin1String("family"))
+            p.family = value.toDouble();
+        else if (key == QLatin1String("group"))
+            p.group = value.toDouble();
         else
             qFatal("unknown option %s", qPrintable(key));
     }
@@ -217,6 +224,28 @@ bool seek(karve::db::Query* q, const QString& selector) {
         }
     }
     return false;
+}
+
+// Every value of every row, in order.
+QList<QVariantList> rowsOf(karve::db::Query* q) {
+    QList<QVariantList> rows;
+    for (q->first(); !q->eof(); q->next()) {
+        QVariantList row;
+        for (int c = 0; c < q->fieldCount(); ++c)
+            row << q->field(c)->value();
+        rows << row;
+    }
+    return rows;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    bool na = false, nb = false;
+    const double x = a.toDouble(&na), y = b.toDouble(&nb);
+    if (na && nb)
+        return qAbs(x - y) <= 1e-9 * std::max({1.0, qAbs(x), qAbs(y)});
+    return a.toString() == b.toString();
 }
 
 void setUpDatabase(const karve::test::TestDatabase& db, const QStringList& setup) {
@@ -308,6 +337,34 @@ void TestIncomeStatementData::figures_data() {
         << QString()
         << QStringList{
                QStringLiteral("Qr_Relatorio|k:200|VENDA_QUANTIDADE=1,VENDA_PESO=1,VENDA_VALOR=40")};
+    {
+        // A sale in each group and stock of group 100 only: a filter that
+        // leaves some materials keeps exactly their sales.
+        const QStringList setup{kStock,
+                                sale(1, QStringLiteral("V"), QStringLiteral("N"), 1,
+                                     QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("20"),
+                                     QStringLiteral("null"), QStringLiteral("null"), 1000),
+                                sale(2, QStringLiteral("V"), QStringLiteral("N"), 1,
+                                     QStringLiteral("5"), QStringLiteral("5"),
+                                     QStringLiteral("50"))};
+        QTest::newRow("group filter keeps its sales")
+            << setup << QStringLiteral("type=T;group=200")
+            << QStringList{QStringLiteral("Qr_Relatorio|k:200|VENDA_VALOR=50,VALOR_TOTAL_VENDA=50"),
+                           QStringLiteral("Qr_Relatorio|k:100|absent")};
+        QTest::newRow("family filter keeps its groups")
+            << setup << QStringLiteral("type=T;family=1")
+            << QStringList{QStringLiteral("Qr_Relatorio|k:100|VENDA_VALOR=20,VALOR_TOTAL_VENDA=70"),
+                           QStringLiteral("Qr_Relatorio|k:200|VENDA_VALOR=50")};
+        QTest::newRow("group type M leaves no material")
+            << setup << QStringLiteral("type=M")
+            << QStringList{QStringLiteral("Qr_Relatorio||empty")};
+        QTest::newRow("no filter")
+            << setup << QStringLiteral("type=T")
+            << QStringList{QStringLiteral("Qr_Relatorio|k:100|VENDA_VALOR=20,VALOR_TOTAL_VENDA=70"),
+                           QStringLiteral("Qr_Relatorio|k:200|VENDA_VALOR=50")};
+        QTest::newRow("other family") << setup << QStringLiteral("type=T;family=2")
+                                      << QStringList{QStringLiteral("Qr_Relatorio||empty")};
+    }
     QTest::newRow("excluded group absent")
         << QStringList{kStock, sale(1, QStringLiteral("V"), QStringLiteral("N"), 1,
                                     QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("10"),
@@ -502,7 +559,26 @@ void TestIncomeStatementData::figures() {
     karve::test::TestDatabase db;
     setUpDatabase(db, setup);
     IncomeStatementData data;
-    data.run(parameters(options));
+    const IncomeStatementParameters params = parameters(options);
+    data.run(params);
+
+    // The main query reads the billing lines in one of two ways, by whether a
+    // filter narrows the materials; the other way must give the same rows.
+    karve::db::Query* main = data.relatorio();
+    const QList<QVariantList> chosen = rowsOf(main);
+    main->close();
+    main->setSqlText(karve::reports::IncomeStatementSql::relatorio(
+        !IncomeStatementData::narrowsMaterials(params)));
+    main->open();
+    const QList<QVariantList> other = rowsOf(main);
+    QCOMPARE(other.size(), chosen.size());
+    for (qsizetype r = 0; r < chosen.size(); ++r)
+        for (qsizetype c = 0; c < chosen[r].size(); ++c)
+            QVERIFY2(sameValue(chosen[r][c], other[r][c]),
+                     qPrintable(QStringLiteral("row %1, %2: %3 against %4")
+                                    .arg(r)
+                                    .arg(main->field(static_cast<int>(c))->fieldName(),
+                                         chosen[r][c].toString(), other[r][c].toString())));
 
     for (const QString& check : checks) {
         const QStringList parts = check.split(QLatin1Char('|'));

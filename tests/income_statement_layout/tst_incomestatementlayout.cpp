@@ -9,11 +9,13 @@
 
 #include "FixtureSql.h"
 #include "FormatSettings.h"
+#include "GoldenText.h"
 #include "Report.h"
 #include "ReportDocument.h"
 #include "ReportImage.h"
 #include "ReportPdfDevice.h"
 #include "ReportTextDevice.h"
+#include "ReportTextMetrics.h"
 #include "ReportUnits.h"
 #include "TestDatabase.h"
 
@@ -231,22 +233,9 @@ private Q_SLOTS:
         Statement s(setupFor(setup), costObjects);
         const auto doc = s.generate();
         QVERIFY(doc->isComplete());
-        const QString dump = karve::ReportTextDevice::toText(*doc);
-        const QString path = qEnvironmentVariable("KARVE_TEST_DATA") + QStringLiteral("/golden/") +
-                             QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".txt");
-        if (qEnvironmentVariableIntValue("KARVE_UPDATE_GOLDEN") == 1) {
-            karve::ReportTextDevice::writeFile(*doc, path);
-            qInfo("rewrote %s", qPrintable(path));
-        }
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-        const QStringList want = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        const QStringList got = dump.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < std::max(got.size(), want.size()); ++i)
-            QVERIFY2(got.value(i) == want.value(i),
-                     qPrintable(QStringLiteral("line %1\n  got:  %2\n  want: %3")
-                                    .arg(i + 1)
-                                    .arg(got.value(i), want.value(i))));
+        const QString diff = karve::test::GoldenText::mismatch(
+            karve::ReportTextDevice::toText(*doc), QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     // The account and value columns sit at the design positions with the
@@ -341,6 +330,60 @@ private Q_SLOTS:
 
     // The statement as a PDF file, one PDF page per report page. Set
     // KARVE_LAYOUT_PDF_DIR to keep the files for a look.
+    void textsStayInTheirColumns_data() {
+        QTest::addColumn<bool>("costObjects");
+        QTest::newRow("with cost objects") << true;
+        QTest::newRow("without") << false;
+    }
+    void textsStayInTheirColumns() {
+        QFETCH(bool, costObjects);
+        const QString longName = QStringLiteral("Bobinas Laminadas a Quente (descontinuado)");
+        const QString longAccount = QStringLiteral(
+            "Despesas com manutenção preventiva e corretiva de equipamentos industriais pesados");
+        QStringList setup{
+            QStringLiteral("update karve_mat.grupo set nome = '%1' where codigo_grupo = 100")
+                .arg(longName),
+            account(300, longAccount)};
+        // One title paid with a cost line on the long account, and one without
+        // any cost line: an expense without an expense account.
+        setup << paidTitle(100, {{300, QStringLiteral("1"), 100}});
+        setup << QStringLiteral("insert into karve_fin.titulo_pagar (sequencial_titulo_pagar, "
+                                "codigo_empresa, codigo_empresa_local, codigo_especie, valor, "
+                                "data_vencimento, data_emissao, data_criacao) values (501, 1, 1, "
+                                "1, 40, {2024-01-10}, {2024-01-02}, null)")
+              << QStringLiteral("insert into karve_fin.pagamento_titulo (sequencial_titulo_pagar, "
+                                "data, valor, valor_liquido, acrescimo1) values (501, "
+                                "{2024-01-20}, 40, 40, 0)");
+        Statement s(setup, costObjects);
+        const auto doc = s.generate();
+        QVERIFY(doc->isComplete());
+        // Every text of the page lies within its own box.
+        for (const ReportDrawItem& i : doc->page(0).items) {
+            if (i.kind != ReportDrawItem::Kind::Text || i.pending != ReportDrawItem::Pending::None)
+                continue;
+            const double width = karve::ReportTextMetrics::widthMm(doc->font(i.font), i.text);
+            QVERIFY2(width <= i.rect.width() + 0.05,
+                     qPrintable(QStringLiteral("%1: %2 mm in a box of %3 mm")
+                                    .arg(i.text)
+                                    .arg(width)
+                                    .arg(i.rect.width())));
+        }
+        // The long names wrap inside their columns, all of their words printed.
+        QStringList nameLines;
+        for (const ReportDrawItem& i : doc->page(0).items)
+            if (i.kind == ReportDrawItem::Kind::Text &&
+                qAbs(i.rect.left() - (kMargin + 7.664)) < 0.01 && i.rect.width() < 47)
+                nameLines << i.text;
+        QVERIFY2(nameLines.size() >= 2, qPrintable(nameLines.join('|')));
+        QVERIFY(nameLines.join(' ').contains(longName));
+        // The expense paid without an account is named like the ones without a cost object.
+        const ReportDrawItem* semConta = findText(*doc, 0, QStringLiteral("Sem Conta Contábil"));
+        QVERIFY(semConta);
+        const double contaLeft =
+            kMargin + karve::ReportUnits::fromInches(costObjects ? 3.9446 : 0.5277);
+        QCOMPARE(semConta->rect.left(), contaLeft);
+    }
+
     void pdfFile_data() { golden_data(); }
     void pdfFile() {
         QFETCH(QString, setup);

@@ -1,4 +1,5 @@
 // The income-statement command line's printed output: --format pdf and --help.
+#include "StockFixture.h"
 #include "TestDatabase.h"
 
 #include <QProcess>
@@ -21,14 +22,9 @@ Result runTool(const QStringList& arguments) {
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
-// A company with a warehouse, so a run gets past the warehouse check.
+// A company with a warehouse and a group in stock, so a run has a line to print.
 void fixture(const karve::test::TestDatabase& db) {
-    db.exec(QStringLiteral("insert into karve_fis.empresa (codigo_empresa, razao_social) "
-                           "values (1, 'Matriz Ltda')"));
-    db.exec(QStringLiteral("insert into karve_mat.familia (codigo_familia, nome) "
-                           "values (3, 'Bebidas')"));
-    db.exec(QStringLiteral("insert into karve_mat.almoxarifado (codigo_almoxarifado, "
-                           "codigo_empresa, nome) values (10, 1, 'A')"));
+    karve::test::StockFixture::create(db);
 }
 
 QStringList baseArguments(const karve::test::TestDatabase& db) {

@@ -9,7 +9,9 @@
 #include "LookupComboBox.h"
 #include "MessageRecorder.h"
 #include "ModuleApplication.h"
+#include "PageViewer.h"
 #include "Query.h"
+#include "Report.h"
 #include "ReportPrintJob.h"
 #include "TF_PesquisaGlobal5.h"
 #include "TF_PesquisaMultiplaSelecao5.h"
@@ -17,8 +19,14 @@
 #include "TNumEdit.h"
 #include "TestDatabase.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -184,13 +192,38 @@ private Q_SLOTS:
         QCOMPARE(lista(1), QList<qint64>{20});
     }
 
+    void closingTheCompanyListReloadsTheWarehouses_data() {
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("clicked") << true;
+        QTest::newRow("Down and Enter") << false;
+    }
     void closingTheCompanyListReloadsTheWarehouses() {
+        QFETCH(bool, mouse);
         w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->cbxEmpresa->setFocus();
         w->cbxEmpresa->showPopup();
-        w->cbxEmpresa->setCurrentIndex(
-            w->cbxEmpresa->findText(QStringLiteral("( 02)"), Qt::MatchStartsWith));
-        w->cbxEmpresa->hidePopup(); // as the list closes after a pick
-        QCOMPARE(w->MAlmoxarifado->toPlainText(), QStringLiteral("20"));
+        QAbstractItemView* view = w->cbxEmpresa->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        const QModelIndex beta = view->model()->index(
+            w->cbxEmpresa->findText(QStringLiteral("( 02)"), Qt::MatchStartsWith), 0);
+        if (mouse) {
+            // The list ignores a release that comes within a double-click of opening.
+            QTest::qWait(QApplication::doubleClickInterval() + 20);
+            const QPoint at = view->visualRect(beta).center();
+            QTest::mouseMove(view->viewport(), at);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::keyClick(view, Qt::Key_Down);
+            QCOMPARE(view->currentIndex(), beta);
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(w->cbxEmpresa->keyValue().toInt(), 2);
+        // The close-up reloads the picked company's warehouses, not the old one's.
+        QTRY_COMPARE(w->MAlmoxarifado->toPlainText(), QStringLiteral("20"));
+        QCOMPARE(lista(1), QList<qint64>{20});
+        QVERIFY(w->cbxEmpresa->hasFocus()); // before the focus leaves
     }
 
     void rejectedAccount_data() {
@@ -440,33 +473,69 @@ private Q_SLOTS:
 
     void blankLineFailsOutsideTheWarehouseSearch() {
         w->MCategoriaCompra->setPlainText(QStringLiteral("4\n  "));
-        QVERIFY_THROWS_EXCEPTION(EConvertError, w->Btn_CategoriaCompraClick(w.get()));
+        test::MessageRecorder rec;
+        QVERIFY_THROWS_EXCEPTION(EAbort, w->Btn_CategoriaCompraClick(w.get()));
+        QCOMPARE(rec.texts(),
+                 QStringList{"ATENÇÃO: \"Categoria Compra\" aceita um código numérico por "
+                             "linha; \"  \" não é um código válido."});
+        QCOMPARE(w->focusWidget(), w->MCategoriaCompra);
     }
 
     void runValidation_data() {
         QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("base");
         QTest::addColumn<double>("conta");
         QTest::addColumn<double>("familia");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("period first") << "" << 999.0 << 0.0
-                                      << QStringList{"ATENÇÃO: É necessário informar a data "
-                                                     "inicial."};
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("period first")
+            << ""
+            << "" << 999.0 << 0.0 << QStringList{"ATENÇÃO: É necessário informar a data inicial."}
+            << "Edt_DataInicio";
+        QTest::newRow("impossible start date")
+            << "31/02/2026"
+            << "today" << 0.0 << 0.0
+            << QStringList{"ATENÇÃO: Data inválida em \"Período\": 31/02/2026."}
+            << "Edt_DataInicio";
+        QTest::newRow("base date after the period")
+            << "today"
+            << "" << 999.0 << 0.0 << QStringList{"ATENÇÃO: É necessário informar a data base."}
+            << "Edt_DataBase";
+        QTest::newRow("impossible base date")
+            << "today"
+            << "30/02/2026" << 0.0 << 0.0
+            << QStringList{"ATENÇÃO: Data inválida em \"Data Base\": 30/02/2026."}
+            << "Edt_DataBase";
         QTest::newRow("account before warehouses")
-            << "today" << 999.0 << 0.0 << QStringList{"Conta Contábil inexistente!"};
+            << "today"
+            << "today" << 999.0 << 0.0 << QStringList{"Conta Contábil inexistente!"}
+            << "Edt_ContaContabil";
         QTest::newRow("unknown family goes on")
+            << "today"
             << "today" << 0.0 << 99.0
             << QStringList{"Família inválida ou não cadastrada!",
-                           "Atenção! O Almoxarifado deve ser informado!."};
+                           "Atenção! O Almoxarifado deve ser informado!."}
+            << "MAlmoxarifado";
         QTest::newRow("warehouses")
-            << "today" << 0.0 << 0.0 << QStringList{"Atenção! O Almoxarifado deve ser informado!."};
+            << "today"
+            << "today" << 0.0 << 0.0 << QStringList{"Atenção! O Almoxarifado deve ser informado!."}
+            << "MAlmoxarifado";
     }
     void runValidation() {
         QFETCH(QString, start);
+        QFETCH(QString, base);
         QFETCH(double, conta);
         QFETCH(double, familia);
         QFETCH(QStringList, messages);
+        QFETCH(QString, focus);
         if (start.isEmpty())
             w->Edt_DataInicio->clear();
+        else if (start != QLatin1String("today"))
+            w->Edt_DataInicio->setText(start);
+        if (base.isEmpty())
+            w->Edt_DataBase->clear();
+        else if (base != QLatin1String("today"))
+            w->Edt_DataBase->setText(base);
         setCode(w->Edt_ContaContabil, conta);
         setCode(w->Edt_Familia, familia);
         w->MAlmoxarifado->clear();
@@ -481,6 +550,10 @@ private Q_SLOTS:
         test::MessageRecorder rec;
         QVERIFY_THROWS_EXCEPTION(EAbort, w->B_VisualizaClick(w->B_Visualiza));
         QCOMPARE(rec.texts(), messages);
+        for (const auto& m : rec.messages)
+            QCOMPARE(m.kind, MessageKind::Warning);
+        QVERIFY(w->focusWidget());
+        QCOMPARE(w->focusWidget()->objectName(), focus);
         QVERIFY(!w->dados()); // nothing ran
         // The warehouse check comes after its key was rewritten (emptied).
         const bool reachedTheLists =
@@ -506,11 +579,37 @@ private Q_SLOTS:
         QVERIFY(w->dados());
     }
 
+    void nonIntegerLineStopsTheRun_data() {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters") << "MDesconsideraContas"
+                                 << "320\n3x"
+                                 << "ATENÇÃO: \"Desconsidera Contas\" aceita um código numérico "
+                                    "por linha; \"3x\" não é um código válido.";
+        QTest::newRow("a tab") << "MCategoriaCompra"
+                               << "4\n\t"
+                               << "ATENÇÃO: \"Categoria Compra\" aceita um código numérico por "
+                                  "linha; \"\t\" não é um código válido.";
+        QTest::newRow("blanks") << "MAlmoxarifado"
+                                << "10\n  "
+                                << "ATENÇÃO: \"Almoxarifado Estoque\" aceita um código numérico "
+                                   "por linha; \"  \" não é um código válido.";
+    }
     void nonIntegerLineStopsTheRun() {
-        w->MDesconsideraContas->setPlainText(QStringLiteral("3x"));
+        QFETCH(QString, memo);
+        QFETCH(QString, lines);
+        QFETCH(QString, message);
+        auto* m = w->findChild<QPlainTextEdit*>(memo);
+        m->setPlainText(lines);
+        const QList<qint64> keyOne = lista(1);
         test::MessageRecorder rec;
-        QVERIFY_THROWS_EXCEPTION(EConvertError, w->B_VisualizaClick(w->B_Imprime));
-        QVERIFY(rec.messages.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(EAbort, w->B_VisualizaClick(w->B_Imprime));
+        QCOMPARE(rec.texts(), QStringList{message});
+        QCOMPARE(rec.messages.at(0).kind, MessageKind::Warning);
+        QCOMPARE(w->focusWidget(), m);
+        QCOMPARE(m->textCursor().selectedText(), lines.split('\n').last());
+        QCOMPARE(lista(1), keyOne); // no list was rewritten
         QVERIFY(!w->dados());
     }
 
@@ -526,10 +625,17 @@ private Q_SLOTS:
         ui::ModuleApplication::instance().setExceptionHook(
             [&](QObject*, const Exception& e) { failures << e.message(); });
         int printed = 0;
-        QList<const Report*> reports;
+        QList<Report*> reports;
+        QStringList devices;
         const auto previous = printing::ReportPrintJob::setHandler([&](Report& r) {
             ++printed;
             reports << &r;
+            devices << r.deviceType();
+            if (r.deviceType() == QLatin1String(Report::kPdfFileDevice))
+                return; // the export
+            QVERIFY(r.showPrintDialog());
+            QVERIFY(r.allowPrintToFile());
+            QCOMPARE(QFileInfo(r.printFileName()).fileName(), QStringLiteral("Report.pdf"));
         });
         test::MessageRecorder rec;
 
@@ -537,12 +643,21 @@ private Q_SLOTS:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
         QVERIFY2(rec.messages.isEmpty(), qPrintable(rec.texts().join('\n')));
         QCOMPARE(printed, 1);
-        // A second run prints the same report, whose logo was fetched once.
+        // An export to a PDF file in between points the report at that file ...
+        QTemporaryDir exportDir;
+        w->exportar_pdf(reports.at(0), exportDir.filePath(QStringLiteral("dre-export.pdf")));
+        QCOMPARE(reports.at(0)->deviceType(), QString::fromLatin1(Report::kPdfFileDevice));
+        rec.messages.clear();
+        // ... and a second run prints the same report (its logo fetched once)
+        // on the printer again, not into that file.
         w->B_Imprime->click();
-        QCOMPARE(printed, 2);
-        QCOMPARE(reports.at(1), reports.at(0));
+        QCOMPARE(printed, 3);
+        QCOMPARE(reports.at(2), reports.at(0));
+        QCOMPARE(devices.at(0), QString::fromLatin1(Report::kPrinterDevice));
+        QCOMPARE(devices.at(2), QString::fromLatin1(Report::kPrinterDevice));
         printed = 1;
         QVERIFY(!w->findChild<printing::TF_Preview*>());
+        QString previewDevice;
         QVERIFY(!w->dados()->relatorio()->isEmpty());
 
         int previews = 0;
@@ -551,6 +666,7 @@ private Q_SLOTS:
             auto* p = w->findChild<printing::TF_Preview*>(QStringLiteral("F_Preview"));
             if (p && p->isVisible()) {
                 ++previews;
+                previewDevice = p->ppViewer1->report()->deviceType();
                 p->setModalResult(ui::ModalResult::Cancel);
             }
         });
@@ -558,6 +674,7 @@ private Q_SLOTS:
         w->B_Visualiza->click();
         closer.stop();
         QCOMPARE(previews, 1);
+        QCOMPARE(previewDevice, QString::fromLatin1(Report::kScreenDevice));
         QCOMPARE(printed, 1);
         QTRY_VERIFY(!w->findChild<printing::TF_Preview*>()); // released after closing
         printing::ReportPrintJob::setHandler(previous);
@@ -585,6 +702,48 @@ private Q_SLOTS:
         QCOMPARE(rec.texts(), QStringList{"Conta Contábil inexistente!"});
         QVERIFY(!w->dados());
         QVERIFY(!w->botaoClicado());
+    }
+
+    void tabMovesOnFromMemosAndRadioGroups() {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        const auto radio = [](QWidget* group, const QString& caption) {
+            for (auto* r : group->findChildren<QRadioButton*>())
+                if (r->text() == caption)
+                    return r;
+            return static_cast<QRadioButton*>(nullptr);
+        };
+        w->setTipoData('B');
+        w->setGrupoTipo('T');
+        struct Step {
+            QWidget* from;
+            QWidget* to;
+        };
+        const Step steps[] = {
+            {w->Edt_DataFim, radio(w->cxRadioGroup1, QStringLiteral("Baixa"))},
+            {radio(w->cxRadioGroup1, QStringLiteral("Baixa")), w->Edt_DataBase},
+            {w->MAlmoxarifado, w->MCategoriaCompra},
+            {w->MCategoriaCompra, radio(w->RdG_GrupoTipo, QStringLiteral("Todos"))},
+            {radio(w->RdG_GrupoTipo, QStringLiteral("Todos")), w->Edt_Familia},
+            // The excluded-group memo is disabled while no family is chosen.
+            {w->MDesconsideraContas, w->ChkBxMovimentacaoBancaria},
+        };
+        const QString memoText = w->MAlmoxarifado->toPlainText();
+        for (const Step& step : steps) {
+            step.from->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(step.from->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_VERIFY2(step.to->hasFocus(),
+                         qPrintable(step.from->objectName() + " -> " +
+                                    QApplication::focusWidget()->objectName()));
+        }
+        QCOMPARE(w->MAlmoxarifado->toPlainText(), memoText); // no tab typed into the memo
+        QVERIFY(!w->MCategoriaCompra->toPlainText().contains(QLatin1Char('\t')));
+        // Back-tab lands on the chosen item too.
+        w->Edt_DataBase->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(w->Edt_DataBase->hasFocus());
+        QTest::keyClick(w->Edt_DataBase, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(radio(w->cxRadioGroup1, QStringLiteral("Baixa"))->hasFocus());
     }
 
     void captionStaysPortugueseWhenTheLanguageChanges() {

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -162,6 +163,108 @@ private Q_SLOTS:
         QCOMPARE(r.cell(0, QStringLiteral("D4")).value, QStringLiteral("00123"));
         QCOMPARE(r.cell(0, QStringLiteral("C4")).number(), m_day + 0.75);
         QCOMPARE(r.lastRow(0), 6);
+    }
+
+    // An expression column has no declared type: each cell takes its kind
+    // from its own value, never from the first row's.
+    void expressionColumnsAreTypedByEachValue_data() {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("streamed");
+        for (const bool streamed : {false, true}) {
+            const char* how = streamed ? "streamed" : "kept";
+            QTest::addRow("integer first, %s", how) << QStringLiteral("asc") << streamed;
+            QTest::addRow("null first, %s", how) << QStringLiteral("desc") << streamed;
+        }
+    }
+    void expressionColumnsAreTypedByEachValue() {
+        QFETCH(QString, order);
+        QFETCH(bool, streamed);
+        db::Query q;
+        // ordem 1, 2, 3: 10, 10.5, null; backwards: null, 10.5, 10. The
+        // text column holds a number's text, which stays text.
+        q.setSqlText(
+            QStringLiteral("select ordem, case ordem when 1 then 10 when 3 then 10.5 end valor, "
+                           "case when ordem = 1 then '7' else nome end texto "
+                           "from karve_ger.exporta where ordem in (1, 2, 3) order by "
+                           "case ordem when 1 then 1 when 3 then 2 else 3 end ") +
+            order);
+        q.open();
+        const QString file = path(QStringLiteral("calculado.xlsx"));
+        xlsx::XlsWorkbook book;
+        if (streamed) {
+            printing::QueryWorkbookExport::save(q, book, file);
+        } else {
+            printing::QueryWorkbookExport::write(q, book, file);
+            book.save(file);
+        }
+        const XlsxReader r(file);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        const bool asc = order == QLatin1String("asc");
+        const QString ten = asc ? QStringLiteral("B2") : QStringLiteral("B4");
+        const QString tenAndAHalf = QStringLiteral("B3");
+        const QString null = asc ? QStringLiteral("B4") : QStringLiteral("B2");
+        QCOMPARE(r.cell(0, ten).type, QStringLiteral("n"));
+        QCOMPARE(r.cell(0, ten).number(), 10.0);
+        QCOMPARE(r.cell(0, tenAndAHalf).type, QStringLiteral("n"));
+        QCOMPARE(r.cell(0, tenAndAHalf).number(), 10.5);
+        QCOMPARE(r.cell(0, null).type, QString());
+        const QString seven = asc ? QStringLiteral("C2") : QStringLiteral("C4");
+        QCOMPARE(r.cell(0, seven).type, QStringLiteral("text"));
+        QCOMPARE(r.cell(0, seven).value, QStringLiteral("7"));
+        QCOMPARE(r.cell(0, QStringLiteral("C3")).value, QStringLiteral("00123"));
+        QCOMPARE(r.cell(0, QStringLiteral("C3")).type, QStringLiteral("text"));
+    }
+
+    // The streamed export writes the same cells as the one kept in memory.
+    void streamedExportMatchesTheKeptOne() {
+        auto q = rows();
+        q->next(); // the export starts from the first record wherever the query is
+        xlsx::XlsWorkbook kept;
+        printing::QueryWorkbookExport::write(*q, kept, path(QStringLiteral("kept.xlsx")));
+        kept.save(kept.fileName());
+        xlsx::XlsWorkbook streamed;
+        printing::QueryWorkbookExport::save(*q, streamed, path(QStringLiteral("fluxo.xlsx")));
+        QCOMPARE(streamed.fileName(), path(QStringLiteral("fluxo.xlsx")));
+        QCOMPARE(streamed.sheetCount(), 2);
+        const XlsxReader a(path(QStringLiteral("kept.xlsx")));
+        const XlsxReader b(path(QStringLiteral("fluxo.xlsx")));
+        QVERIFY2(b.ok(), qPrintable(b.error()));
+        QCOMPARE(b.sheetNames(), a.sheetNames());
+        QCOMPARE(b.lastRow(0), a.lastRow(0));
+        for (int row = 1; row <= a.lastRow(0); ++row)
+            for (const QChar column : QStringLiteral("ABCD")) {
+                const QString ref = column + QString::number(row);
+                QCOMPARE(b.cell(0, ref).type, a.cell(0, ref).type);
+                QCOMPARE(b.cell(0, ref).value, a.cell(0, ref).value);
+                QCOMPARE(b.cell(0, ref).format, a.cell(0, ref).format);
+            }
+        // Local changes are not in the statement: such a query is read as it stands.
+        q->first();
+        q->field(3)->setLocalValue(QStringLiteral("Alterado"));
+        printing::QueryWorkbookExport::save(*q, streamed, path(QStringLiteral("local.xlsx")));
+        QCOMPARE(XlsxReader(path(QStringLiteral("local.xlsx"))).cell(0, QStringLiteral("D2")).value,
+                 QStringLiteral("Alterado"));
+    }
+
+    // A row that fails half-way leaves the earlier file whole and nothing beside it.
+    void failingRowLeavesTheEarlierFile() {
+        MessageRecorder messages;
+        OpenerRecorder opener;
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("anterior.xlsx"));
+        writeFile(target, "earlier");
+        db::Query q;
+        // The division fails on the row whose ordem is 3, read in the table's
+        // own order (a sort would compute every row before the first one).
+        q.setSqlText(
+            QStringLiteral("select ordem, 1 / (ordem - 3) inverso from karve_ger.exporta"));
+        q.open();
+        TF_Print_Form5 form;
+        form.exportar_excel2(&q, target);
+        QCOMPARE(messages.texts(), QStringList{kWriteError});
+        QCOMPARE(contents(target), QByteArray("earlier"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("anterior.xlsx")});
     }
 
     void everyRunAppendsAnEmptySheetAndRewritesTheFirst() {

@@ -1,9 +1,12 @@
+#include "Exception.h"
 #include "Form.h"
 #include "MemoryPipeline.h"
 #include "ModalRunner.h"
+#include "ModuleApplication.h"
 #include "PageViewer.h"
 #include "Report.h"
 #include "ReportDBText.h"
+#include "ReportDocument.h"
 #include "TF_Preview.h"
 #include "TNumEdit.h"
 
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace karve;
 using karve::printing::ModalRunner;
@@ -37,6 +41,14 @@ struct SampleReport {
         report.beforePrint = [this] { ++generations; };
     }
 };
+
+// Generation fails on the second page, after the first one was shown.
+void failOnSecondPage(SampleReport& sample) {
+    sample.report.detail()->beforePrint = [&sample] {
+        if (sample.rows.fieldValue(QStringLiteral("N")).toInt() == 20)
+            throw Exception(QStringLiteral("falha na geração"));
+    };
+}
 
 // Shows the preview without a nested loop, runs the body once the report is
 // generated, then closes the window.
@@ -177,6 +189,99 @@ private Q_SLOTS:
             QCOMPARE(p->ppViewer1->absolutePageNo(), 3);
             QVERIFY(p->isVisible());
         });
+    }
+
+    void typedPageOutsideTheReportShowsThePageShown() {
+        SampleReport sample;
+        runPreview(sample, [&](TF_Preview* p) {
+            p->NumEdit1->setFocus();
+            p->NumEdit1->selectAll();
+            QTest::keyClicks(p->NumEdit1, "992");
+            QTest::keyClick(p->NumEdit1, Qt::Key_Return);
+            QCOMPARE(p->ppViewer1->absolutePageNo(), 3);
+            QCOMPARE(p->NumEdit1->value(), 3.0);
+            QCOMPARE(p->L_Status->text(), QStringLiteral("Página 3 de 3"));
+        });
+    }
+
+    void zoomEntriesFitTheirBox() {
+        TF_Preview preview;
+        const QComboBox* zoom = preview.AdrockComboBox1;
+        for (const QString& entry : TF_Preview::zoomEntries()) {
+            // The text area is the box less the arrow and the frame.
+            QVERIFY2(zoom->fontMetrics().horizontalAdvance(entry) + 30 <= zoom->width(),
+                     qPrintable(entry));
+        }
+        QVERIFY(zoom->geometry().right() < preview.Panel3->width());
+        QVERIFY(preview.Panel3->geometry().right() < preview.Panel4->width());
+    }
+
+    void pageKeysTurnPagesOnThePageArea() {
+        SampleReport sample;
+        runPreview(sample, [&](TF_Preview* p) {
+            QScrollBar* v = p->ppViewer1->verticalScrollBar();
+            p->ppViewer1->setFocus();
+            QTRY_VERIFY(p->ppViewer1->hasFocus());
+            v->setValue(v->maximum());
+            QTest::keyClick(p->ppViewer1, Qt::Key_PageDown);
+            QCOMPARE(p->ppViewer1->absolutePageNo(), 2);
+            QCOMPARE(v->value(), 0);
+            QCOMPARE(p->NumEdit1->value(), 2.0);
+            QTest::keyClick(p->ppViewer1, Qt::Key_PageUp);
+            QCOMPARE(p->ppViewer1->absolutePageNo(), 1);
+            QCOMPARE(v->value(), v->maximum());
+            QTest::keyClick(p->ppViewer1, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(p->ppViewer1->absolutePageNo(), 3);
+        });
+    }
+
+    // Generation that fails on the second page, in the real modal showing:
+    // the pages made so far are dropped and the window closes.
+    void failedGenerationClosesThePreview() {
+        SampleReport sample;
+        failOnSecondPage(sample);
+        QStringList reported;
+        ui::ModuleApplication::instance().setExceptionHook(
+            [&](QObject*, const Exception& e) { reported << e.message(); });
+        TF_Preview preview;
+        bool leftOpen = false;
+        QTimer watchdog;
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            // Still open a while after the failure: close it so the test ends.
+            if (preview.isVisible() && !reported.isEmpty()) {
+                leftOpen = true;
+                preview.close();
+            }
+        });
+        watchdog.start(2000);
+        try {
+            preview.Execute(&sample.report);
+        } catch (const Exception& e) {
+            reported << e.message(); // the show handler's path hands it to the caller
+        }
+        watchdog.stop();
+        ui::ModuleApplication::instance().clearExceptionHook();
+        QCOMPARE(reported, QStringList{QStringLiteral("falha na geração")});
+        QVERIFY(!leftOpen);
+        QVERIFY(!preview.isVisible());
+        QCOMPARE(preview.ppViewer1->pageCount(), 0); // nothing left to print
+    }
+
+    void incompleteDocumentIsNotPrinted() {
+        SampleReport sample;
+        failOnSecondPage(sample);
+        std::shared_ptr<ReportDocument> partial;
+        Report::GenerateOptions options;
+        options.pageReady = [&](const std::shared_ptr<ReportDocument>& doc, int) { partial = doc; };
+        QVERIFY_THROWS_EXCEPTION(Exception, sample.report.generate(options));
+        QVERIFY(partial && !partial->isComplete());
+        PageViewer viewer;
+        viewer.setReport(&sample.report);
+        int printed = 0;
+        viewer.setPrintHandler([&] { ++printed; });
+        viewer.setDocument(partial);
+        QVERIFY_THROWS_EXCEPTION(Exception, viewer.print());
+        QCOMPARE(printed, 0);
     }
 
     void shortcuts() {

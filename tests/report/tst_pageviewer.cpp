@@ -4,7 +4,12 @@
 #include "Report.h"
 #include "ReportDBText.h"
 #include "ReportDocument.h"
+#include "ReportPrintDialog.h"
 
+#include <QDir>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +113,31 @@ private Q_SLOTS:
         v.setPrintHandler([&] { ++calls; });
         v.print();
         QCOMPARE(calls, 1);
+    }
+
+    void printDialogOffersTheReportsFile_data() {
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("allowed") << true;
+        QTest::newRow("not allowed") << false;
+    }
+    void printDialogOffersTheReportsFile() {
+        QFETCH(bool, allowed);
+        Report report;
+        report.setAllowPrintToFile(allowed);
+        const QString file = QDir::temp().filePath(QStringLiteral("Documents/Report.pdf"));
+        report.setPrintFileName(file);
+        QPrinter printer;
+        QPrintDialog dialog(&printer);
+        ReportPrintDialog::setUp(dialog, &report, 3);
+        QCOMPARE(dialog.testOption(QAbstractPrintDialog::PrintToFile), allowed);
+        QVERIFY(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+        QCOMPARE(dialog.maxPage(), 3);
+        if (!allowed)
+            return;
+        if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            QCOMPARE(field->text(), file);
+        else
+            QCOMPARE(printer.outputFileName(), file);
     }
 
     void generateWithoutReportThrows() {

@@ -558,6 +558,90 @@ private Q_SLOTS:
         f.check(*doc);
     }
 
+    // Pages past the resident ones go to the spool file and come back as they
+    // were written, page count included, in any order of reading.
+    void spooledPagesReadBackAsWritten() {
+        ReportDocument doc;
+        doc.setResidentPages(1);
+        const int pages = 9;
+        auto itemsOf = [](int page) {
+            std::vector<ReportDrawItem> items;
+            for (int k = 0; k < 5; ++k) {
+                ReportDrawItem i;
+                i.kind = static_cast<ReportDrawItem::Kind>(k);
+                i.checked = k % 2 == 1;
+                i.alignment = static_cast<quint16>(Qt::AlignRight);
+                i.font = page + k;
+                i.image = k == 3 ? 0 : -1;
+                i.color = 0xff102030u + static_cast<QRgb>(page);
+                i.fill = 0x80ffffffu;
+                i.penPoints = 0.75f * k;
+                i.rect = QRectF(1.125 * page, 2.5 + k, 30.0625, 3.5);
+                i.text = QStringLiteral("Página %1 · ação %2").arg(page).arg(k);
+                items.push_back(i);
+            }
+            ReportDrawItem count;
+            count.pending = ReportDrawItem::Pending::PageCount;
+            count.text = QStringLiteral("%1 de %2").arg(page + 1).arg(QStringLiteral("%2"));
+            items.push_back(count);
+            return items;
+        };
+        for (int p = 0; p < pages; ++p)
+            doc.appendPage(100 + p, 200).items = itemsOf(p);
+        doc.setFinalPageCount(pages);
+        // All but the first (resident) and the last (still open) went to the file.
+        QCOMPARE(doc.spooledPages(), pages - 2);
+        for (const int p : {5, 1, 2, 3, 4, 6, 7, 8, 0, 5, 1}) {
+            const ReportPage& page = doc.page(p);
+            QCOMPARE(page.widthMm, 100.0 + p);
+            QCOMPARE(page.heightMm, 200.0);
+            const auto want = itemsOf(p);
+            QCOMPARE(page.items.size(), want.size());
+            for (size_t k = 0; k + 1 < want.size(); ++k) {
+                const ReportDrawItem& got = page.items[k];
+                QCOMPARE(got.kind, want[k].kind);
+                QCOMPARE(got.pending, want[k].pending);
+                QCOMPARE(got.checked, want[k].checked);
+                QCOMPARE(got.alignment, want[k].alignment);
+                QCOMPARE(got.font, want[k].font);
+                QCOMPARE(got.image, want[k].image);
+                QCOMPARE(got.color, want[k].color);
+                QCOMPARE(got.fill, want[k].fill);
+                QCOMPARE(got.penPoints, want[k].penPoints);
+                QCOMPARE(got.rect, want[k].rect);
+                QCOMPARE(got.text, want[k].text);
+            }
+            QCOMPARE(page.items.back().text, QStringLiteral("%1 de 9").arg(p + 1));
+            QCOMPARE(page.items.back().pending, ReportDrawItem::Pending::None);
+        }
+    }
+
+    // A report longer than the resident pages prints the same text either way
+    // and fills the page count in on every page.
+    void longReportSpoolsItsPages() {
+        Fixture f;
+        Report& r = f.report;
+        smallPage(r);
+        QList<QVariantMap> rows;
+        for (int i = 1; i <= 600; ++i)
+            rows << row({{"ITEM", i}, {"NOME", QStringLiteral("Linha %1").arg(i)}});
+        f.main.setRows(rows);
+        r.setPipeline(&f.main);
+        r.detail()->setHeight(4);
+        field(r.detail(), "dbItem", "ITEM", 0, 0.25, 10, Qt::AlignRight);
+        field(r.detail(), "dbNome", "NOME", 12, 0.25, 40);
+        const std::shared_ptr<ReportDocument> doc = r.generate();
+        const int pages = doc->pageCount();
+        QVERIFY(pages > ReportDocument::kDefaultResidentPages + 4);
+        QCOMPARE(doc->spooledPages(), pages - ReportDocument::kDefaultResidentPages - 1);
+        const QString dump = ReportTextDevice::toText(*doc);
+        for (int p = 1; p <= pages; ++p)
+            QVERIFY2(dump.contains(QStringLiteral("Página %1 de %2").arg(p).arg(pages)),
+                     qPrintable(QString::number(p)));
+        QVERIFY(texts(*doc, pages - 1).contains(QStringLiteral("Linha 600")));
+        QVERIFY(!dump.contains(QStringLiteral("%2")));
+    }
+
     // The same report generated twice gives the same pages: state such as
     // sums and suppressed values starts again with every run.
     void generatingTwiceGivesTheSameReport() {

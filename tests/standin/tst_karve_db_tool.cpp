@@ -6,6 +6,7 @@
 #include "SqliteStatement.h"
 #include "StandInDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,10 +22,13 @@ struct Run {
     QString err;
 };
 
-Run karveDb(const QStringList& args, const QProcessEnvironment& env) {
+Run karveDb(const QStringList& args, const QProcessEnvironment& env,
+            const QByteArray& input = QByteArray()) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KARVE_DB_EXE), args);
+    p.write(input);
+    p.closeWriteChannel();
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
@@ -73,6 +77,13 @@ private Q_SLOTS:
         QTest::newRow("bad date") << QStringList{"create", "x", "--as-of", "31/02/2026"};
         QTest::newRow("unknown option") << QStringList{"create", "x", "--quick"};
         QTest::newRow("two folders") << QStringList{"create", "x", "y"};
+        // A command line is visible to every local user.
+        QTest::newRow("password on the command line")
+            << QStringList{"create", "x", "--role-password", "segredo"};
+        QTest::newRow("password on the command line, joined")
+            << QStringList{"create", "x", "--role-password=segredo"};
+        QTest::newRow("empty password from stdin")
+            << QStringList{"create", "x", "--role-password-stdin"};
     }
 
     void badArguments() {
@@ -116,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(f.readAll().trimmed().split('\n').size(), 1);
     }
 
-    void passwordFromEnvironmentOrOption() {
+    void passwordFromEnvironmentOrStdin() {
         const QString config = m_dir.filePath(QStringLiteral("cfg-env"));
         QProcessEnvironment e = env(config);
         e.insert(QStringLiteral("KARVE_ROLE_PASSWORD"), QStringLiteral("da-variavel"));
@@ -126,19 +137,70 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(config + QStringLiteral("/karve/karve-dre.conf")));
 
         const QString db2 = m_dir.filePath(QStringLiteral("db-opt"));
-        QCOMPARE(karveDb({"create", db2, "--role-password", "da-opcao"}, e).exitCode, 0);
-        QCOMPARE(setRole(db2, QStringLiteral("da-opcao")), QString());
+        QCOMPARE(karveDb({"create", db2, "--role-password-stdin"}, e, "da-entrada\n").exitCode, 0);
+        QCOMPARE(setRole(db2, QStringLiteral("da-entrada")), QString());
         QVERIFY(!setRole(db2, QStringLiteral("da-variavel")).isEmpty());
     }
 
     void refusesToOverwrite() {
         const QString config = m_dir.filePath(QStringLiteral("cfg-over"));
         const QString db = m_dir.filePath(QStringLiteral("db-over"));
-        QCOMPARE(karveDb({"create", db, "--role-password", "a"}, env(config)).exitCode, 0);
-        const Run r = karveDb({"create", db, "--demo", "--role-password", "b"}, env(config));
+        QCOMPARE(karveDb({"create", db, "--role-password-stdin"}, env(config), "a").exitCode, 0);
+        const Run r = karveDb({"create", db, "--demo", "--role-password-stdin"}, env(config), "b");
         QCOMPARE(r.exitCode, 1);
         QVERIFY(!r.err.isEmpty());
         QCOMPARE(setRole(db, QStringLiteral("a")), QString());
+    }
+
+    // The generated password has nowhere to go: no database is made.
+    void unwritableConfigurationCreatesNothing() {
+        QFile blocker(m_dir.filePath(QStringLiteral("cfg-blocked")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString db = m_dir.filePath(QStringLiteral("db-blocked"));
+        const Run r = karveDb({"create", db}, env(blocker.fileName()));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("karve-dre.conf")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(db));
+    }
+
+    // An emptied line does not hide the password after it, and a new one
+    // replaces the lines rather than adding another.
+    void configuredPasswordLines() {
+        const QString config = m_dir.filePath(QStringLiteral("cfg-lines"));
+        QDir().mkpath(config + QStringLiteral("/karve"));
+        const QString file = config + QStringLiteral("/karve/karve-dre.conf");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("role_password=\nrole_password=guardada\n");
+        f.close();
+        const QString db = m_dir.filePath(QStringLiteral("db-lines"));
+        QCOMPARE(karveDb({"create", db}, env(config)).exitCode, 0);
+        QCOMPARE(setRole(db, QStringLiteral("guardada")), QString());
+
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("language=pt\nrole_password=\n");
+        f.close();
+        const QString db2 = m_dir.filePath(QStringLiteral("db-lines2"));
+        QCOMPARE(karveDb({"create", db2}, env(config)).exitCode, 0);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QByteArray("language=pt"));
+        QCOMPARE(setRole(db2, QString::fromUtf8(lines.at(1).mid(14))), QString());
+    }
+
+    // Only the tool's own messages reach standard error.
+    void quietOnSuccess() {
+        QProcessEnvironment e = env(m_dir.filePath(QStringLiteral("cfg-quiet")));
+        e.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const QString db = m_dir.filePath(QStringLiteral("db-quiet"));
+        const Run created = karveDb({"create", db}, e);
+        QCOMPARE(created.exitCode, 0);
+        QCOMPARE(created.err, QString());
+        const Run r = karveDb({"sql", db}, e, "select 1 x from dual;");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QString());
     }
 };
 

@@ -22,7 +22,8 @@ namespace {
 // Every table and view the module's queries name, with the columns they use.
 const char* const kObjects[][2] = {
     {"karve.karve_session", "name c_value n_value"},
-    {"karve.clausula_in", "chave numero data caracter"},
+    // Each connection keeps its value lists in its temp schema.
+    {"temp.clausula_in", "chave numero data caracter"},
     {"karve.dual", "dummy"},
     {"karve.usuario_empresa", "usuario codigo_empresa"},
     {"karve.mensagem_erro", "codigo mensagem"},
@@ -104,8 +105,7 @@ const char* const kObjects[][2] = {
 };
 
 // Tables the demo leaves empty on purpose: the module fills them at run time.
-const QStringList kEmptyInDemo{"karve.karve_session", "karve.clausula_in",
-                               "karve_fis.inconsistencia_contabilizacao"};
+const QStringList kEmptyInDemo{"karve.karve_session", "karve_fis.inconsistencia_contabilizacao"};
 
 struct Snapshot {
     QMap<QString, qint64> counts;
@@ -186,6 +186,7 @@ private Q_SLOTS:
         QFETCH(QString, object);
         QFETCH(QString, columns);
         sqlite3* db = StandInDatabase::openRaw(m_empty);
+        SqliteStatement::execute(db, StandInSchema::sessionDdl());
         const QString schema = object.section(QLatin1Char('.'), 0, 0);
         const QString name = object.section(QLatin1Char('.'), 1);
         QStringList present;

@@ -325,13 +325,13 @@ private Q_SLOTS:
         HostRoutines::install(db, QStringLiteral("karve"));
         if (sessionFormats)
             scalar(db, QStringLiteral("select \"karve.set_nls_parameters\"()"));
-        SqliteStatement::execute(db, QStringLiteral("delete from karve.clausula_in"));
+        SqliteStatement::execute(db, QStringLiteral("delete from temp.clausula_in"));
         const QString insert =
-            QStringLiteral("insert into karve.clausula_in (chave, %1) values (9, ?)").arg(column);
+            QStringLiteral("insert into temp.clausula_in (chave, %1) values (9, ?)").arg(column);
         QCOMPARE(failureOf(db, insert, {text}), error);
         const QVariant stored = scalar(
-            db, QStringLiteral("select %1 from karve.clausula_in where chave = 9").arg(column));
-        const QVariant rows = scalar(db, QStringLiteral("select count(*) from karve.clausula_in"));
+            db, QStringLiteral("select %1 from temp.clausula_in where chave = 9").arg(column));
+        const QVariant rows = scalar(db, QStringLiteral("select count(*) from temp.clausula_in"));
         sqlite3_close(db);
         QCOMPARE(rows.toInt(), error.isEmpty() ? 1 : 0); // a failed insert leaves nothing
         QCOMPARE(stored.isValid(), expected.isValid());

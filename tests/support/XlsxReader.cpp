@@ -130,6 +130,8 @@ void XlsxReader::readSheet(int index) {
                 cell.value.clear();
                 if (t == QLatin1String("s"))
                     cell.type = QStringLiteral("shared");
+            } else if (xml.name() == QLatin1String("f")) {
+                cell.formula = true;
             } else if (xml.name() == QLatin1String("v")) {
                 cell.value = xml.readElementText();
             } else if (xml.name() == QLatin1String("t")) {

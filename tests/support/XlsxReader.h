@@ -15,6 +15,7 @@ public:
         QString type;   // "n" number, "text" any kind of string, "" absent
         QString value;  // as stored
         QString format; // number format code, "" for general
+        bool formula = false;
         double number() const { return value.toDouble(); }
     };
 

@@ -5,14 +5,19 @@
 #include "Exception.h"
 #include "Form.h"
 #include "FormatSettings.h"
+#include "LanguageDispatcher.h"
 #include "LookupComboBox.h"
 #include "ModuleApplication.h"
 #include "PopupMenu.h"
 #include "SqlQuote.h"
 #include "SqlText.h"
 #include "TestDatabase.h"
+#include "ToolkitTranslations.h"
 
+#include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -160,6 +165,24 @@ private Q_SLOTS:
         QCOMPARE(form.showModal(), ModalResult::Ok);
     }
 
+    void showHandlerRunsWhenHiddenBecomesShown() {
+        Form form;
+        int shows = 0;
+        form.onShow = [&](QObject*) { ++shows; };
+        form.show();
+        QTRY_COMPARE(shows, 1);
+        // Minimising and restoring is no new showing: what the user typed stays.
+        form.setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        form.setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(shows, 1);
+        form.hide();
+        form.show();
+        QTRY_COMPARE(shows, 2);
+    }
+
     void gridReadsLazilyAndKeepsSelectionInResultOrder() {
         test::TestDatabase db;
         for (int i = 1; i <= 300; ++i)
@@ -199,6 +222,69 @@ private Q_SLOTS:
         QCOMPARE(grid.currentIndex().row(), 5);
     }
 
+    void gridColumnsFitTheirContentsWithinTheWidth_data() {
+        QTest::addColumn<int>("gridWidth");
+        QTest::newRow("room for everything") << 600;
+        QTest::newRow("narrower than the texts") << 260;
+    }
+    void gridColumnsFitTheirContentsWithinTheWidth() {
+        QFETCH(int, gridWidth);
+        test::TestDatabase db;
+        const QStringList names{"Compra para revenda", "Compra para industrialização",
+                                "Compra para uso e consumo do estabelecimento"};
+        for (qsizetype i = 0; i < names.size(); ++i)
+            db.exec(QStringLiteral("insert into karve_mat.categoria_nota_entrada "
+                                   "(sequencial_categoria_entrada, descricao) values (%1, '%2')")
+                        .arg(i + 1)
+                        .arg(names.at(i)));
+        db::Query q;
+        q.setSqlText(QStringLiteral("select sequencial_categoria_entrada \"Código\", descricao "
+                                    "\"Descrição\" from karve_mat.categoria_nota_entrada"));
+        DataGrid grid;
+        grid.resize(gridWidth, 200);
+        grid.setQuery(&q);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        q.open();
+        const int room = grid.viewport()->width();
+        const int code = grid.columnWidth(0);
+        const int text = grid.columnWidth(1);
+        QVERIFY2(code + text <= room + 1,
+                 qPrintable(QStringLiteral("%1 + %2 > %3").arg(code).arg(text).arg(room)));
+        QVERIFY(code >= grid.horizontalHeader()->sectionSizeHint(0));
+        const int longest = grid.fontMetrics().horizontalAdvance(names.last());
+        if (gridWidth >= 600) {
+            QVERIFY(text >= longest);    // no description cut
+            QCOMPARE(code + text, room); // the last column takes what is left
+        } else {
+            QVERIFY(text >= room - code - 1); // all the room there is goes to the text
+        }
+    }
+
+    void toolkitTextsFollowTheLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("Portuguese") << 1 << "Cancelar";
+        QTest::newRow("Spanish") << 2 << "Cancelar";
+        QTest::newRow("English") << 3 << "Cancel";
+        QTest::newRow("unknown reads as Portuguese") << 7 << "Cancelar";
+    }
+    void toolkitTextsFollowTheLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, cancel);
+        LanguageDispatcher dispatcher;
+        {
+            ToolkitTranslations translations(&dispatcher);
+            dispatcher.setActiveLanguage(language);
+            QDialogButtonBox box(QDialogButtonBox::Cancel);
+            QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), cancel);
+        }
+        // Gone with its owner: the toolkit speaks its own language again.
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("Cancel"));
+    }
+
     void lookupPositionsQueryOnChosenRow() {
         test::TestDatabase db;
         for (const char* r : {"(1, 'Alfa')", "(7, 'Beta')", "(9, 'Gama')"})
@@ -229,7 +315,7 @@ private Q_SLOTS:
         combo.show();
         combo.showPopup();
         combo.hidePopup();
-        QCOMPARE(closings, 1);
+        QTRY_COMPARE(closings, 1);
     }
 
     void dateEditMayBeEmpty() {
@@ -241,9 +327,23 @@ private Q_SLOTS:
         QCOMPARE(edit.text(), QStringLiteral("29/02/2024"));
         QCOMPARE(edit.value(), d);
         edit.setValue(0);
-        QVERIFY(edit.text().isEmpty());
+        QVERIFY(edit.isEmptyDate());
+        QCOMPARE(edit.value(), 0.0);
+        QVERIFY(edit.isValidDate());
         edit.setText(QStringLiteral("31/02/2024"));
+        QVERIFY(!edit.isValidDate());
         QVERIFY_THROWS_EXCEPTION(EConvertError, edit.value());
+    }
+
+    void dateEditTakesOnlyDigits() {
+        FormatSettings::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+        DateEdit edit;
+        edit.show();
+        edit.setFocus();
+        edit.setCursorPosition(0);
+        QTest::keyClicks(&edit, QStringLiteral("a1x5-0b3/2y026"));
+        QCOMPARE(edit.text(), QStringLiteral("15/03/2026"));
+        QCOMPARE(edit.value(), DateTimeValue::fromDate(QDate(2026, 3, 15)));
     }
 
     void orderByMarkers() {

@@ -55,6 +55,70 @@ private Q_SLOTS:
         QCOMPARE(r.lastRow(0), 3);
     }
 
+    // Text is stored as text, whatever it starts with: a text cell never
+    // becomes a formula the spreadsheet program would run.
+    void textThatLooksLikeAFormulaStaysText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("hyperlink") << QStringLiteral("=HYPERLINK(\"http://x.example\",\"abrir\")");
+        QTest::newRow("sum") << QStringLiteral("=1+1");
+        QTest::newRow("plus") << QStringLiteral("+A1");
+        QTest::newRow("at") << QStringLiteral("@SUM(A1:A2)");
+        QTest::newRow("minus") << QStringLiteral("-2");
+    }
+    void textThatLooksLikeAFormulaStaysText() {
+        QFETCH(QString, text);
+        for (const bool streamed : {false, true}) {
+            XlsWorkbook book;
+            if (!streamed)
+                book.sheet(0).setText(0, 0, text);
+            const QString file = path(QStringLiteral("formula.xlsx"));
+            bool fed = false;
+            book.save(file, 0, [&](std::vector<xlsx::XlsCell>& cells) {
+                if (!streamed || fed)
+                    return false;
+                cells.assign(1, xlsx::XlsCell{xlsx::XlsCell::Kind::Text, text, 0, 0});
+                fed = true;
+                return true;
+            });
+            const XlsxReader r(file);
+            QVERIFY2(r.ok(), qPrintable(r.error()));
+            QCOMPARE(r.cell(0, QStringLiteral("A1")).type, QStringLiteral("text"));
+            QCOMPARE(r.cell(0, QStringLiteral("A1")).value, text);
+            QVERIFY(!r.cell(0, QStringLiteral("A1")).formula);
+        }
+    }
+
+    // Streamed rows go below the cells the sheet keeps; the other sheets are
+    // written as kept.
+    void streamedRowsFollowTheKeptCells() {
+        XlsWorkbook book;
+        book.sheet(0).setText(0, 0, QStringLiteral("n"));
+        book.sheet(0).setText(0, 1, QStringLiteral("metade"));
+        book.addSheet().setText(0, 0, QStringLiteral("outra"));
+        int next = 1;
+        book.save(path(QStringLiteral("fluxo.xlsx")), 0, [&](std::vector<xlsx::XlsCell>& cells) {
+            if (next > 3000)
+                return false;
+            cells.assign(2, {});
+            cells[0] = {xlsx::XlsCell::Kind::Integer, {}, 0, next};
+            if (next % 2 == 0)
+                cells[1] = {xlsx::XlsCell::Kind::Number, {}, next / 2.0, 0};
+            ++next;
+            return true;
+        });
+        const XlsxReader r(path(QStringLiteral("fluxo.xlsx")));
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QCOMPARE(r.cell(0, QStringLiteral("B1")).value, QStringLiteral("metade"));
+        QCOMPARE(r.cell(0, QStringLiteral("A2")).number(), 1.0);
+        QCOMPARE(r.cell(0, QStringLiteral("B2")).type, QString());
+        QCOMPARE(r.cell(0, QStringLiteral("B3")).number(), 1.0);
+        QCOMPARE(r.cell(0, QStringLiteral("A3001")).number(), 3000.0);
+        QCOMPARE(r.lastRow(0), 3001);
+        QCOMPARE(r.cell(1, QStringLiteral("A1")).value, QStringLiteral("outra"));
+        // The component itself keeps only what was set on it.
+        QCOMPARE(book.sheet(0).rowCount(), 1);
+    }
+
     void sheetsAndWidths() {
         XlsWorkbook book;
         book.sheet(0).setName(QStringLiteral("Planilha2")); // a default name taken by hand
@@ -90,15 +154,20 @@ private Q_SLOTS:
     void failedSaveKeepsTheEarlierFile_data() {
         QTest::addColumn<QString>("sheetName");
         QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("rowsFail");
         QTest::newRow("sheet name the format refuses")
-            << QStringLiteral("a/b") << QStringLiteral("anterior.xlsx");
+            << QStringLiteral("a/b") << QStringLiteral("anterior.xlsx") << false;
         QTest::newRow("folder that does not exist")
-            << QStringLiteral("ok") << QStringLiteral("nao/existe.xlsx");
-        QTest::newRow("a folder as the target") << QStringLiteral("ok") << QStringLiteral(".");
+            << QStringLiteral("ok") << QStringLiteral("nao/existe.xlsx") << false;
+        QTest::newRow("a folder as the target")
+            << QStringLiteral("ok") << QStringLiteral(".") << false;
+        QTest::newRow("streamed rows that fail half-way")
+            << QStringLiteral("ok") << QStringLiteral("anterior.xlsx") << true;
     }
     void failedSaveKeepsTheEarlierFile() {
         QFETCH(QString, sheetName);
         QFETCH(QString, target);
+        QFETCH(bool, rowsFail);
         QTemporaryDir dir;
         const QString earlier = dir.filePath(QStringLiteral("anterior.xlsx"));
         {
@@ -109,7 +178,15 @@ private Q_SLOTS:
         XlsWorkbook book;
         book.sheet(0).setName(sheetName);
         book.sheet(0).setText(0, 0, QStringLiteral("novo"));
-        QVERIFY_THROWS_EXCEPTION(Exception, book.save(dir.filePath(target)));
+        int rows = 0;
+        const XlsWorkbook::RowFeed failing = [&](std::vector<xlsx::XlsCell>& cells) {
+            if (++rows > 500)
+                throw Exception(QStringLiteral("linha ruim"));
+            cells.assign(1, {xlsx::XlsCell::Kind::Integer, {}, 0, rows});
+            return true;
+        };
+        QVERIFY_THROWS_EXCEPTION(Exception, book.save(dir.filePath(target), 0,
+                                                      rowsFail ? failing : XlsWorkbook::RowFeed()));
         QFile f(earlier);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("earlier"));

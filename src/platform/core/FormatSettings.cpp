@@ -28,16 +28,24 @@ QChar firstChar(const QString& s, QChar fallback) {
 }
 } // namespace
 
+QLocale FormatSettings::numberLocale(const QLocale& system) {
+    // A machine that states no preference (C or POSIX) gets the separators
+    // of the module's users, who are Brazilian.
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    return system;
+}
+
 QChar FormatSettings::decimalSeparator() {
     if (settings().decimal)
         return *settings().decimal;
-    return firstChar(QLocale::system().decimalPoint(), QLatin1Char('.'));
+    return firstChar(numberLocale(QLocale::system()).decimalPoint(), QLatin1Char('.'));
 }
 
 QChar FormatSettings::thousandSeparator() {
     if (settings().thousand)
         return *settings().thousand;
-    return firstChar(QLocale::system().groupSeparator(), QLatin1Char(','));
+    return firstChar(numberLocale(QLocale::system()).groupSeparator(), QLatin1Char(','));
 }
 
 void FormatSettings::setDecimalSeparator(QChar c) {

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QChar>
+#include <QLocale>
 #include <QString>
 #include <QTime>
 
 namespace karve {
 
 // Process-wide conversion settings. The short date format is fixed by the
-// module at start ("dd/mm/yyyy"); the separators are the workstation's and
-// tests may pin them.
+// module at start ("dd/mm/yyyy"); the separators are the workstation's (or
+// Brazilian when the workstation sets no locale) and tests may pin them.
 class FormatSettings {
 public:
+    // The locale whose separators the module uses on a workstation with this one.
+    static QLocale numberLocale(const QLocale& system);
     static QChar decimalSeparator();
     static QChar thousandSeparator();
     static void setDecimalSeparator(QChar c);

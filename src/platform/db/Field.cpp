@@ -10,8 +10,9 @@
 
 namespace karve::db {
 
-Field::Field(Query* query, int index, QString name, FieldType type)
-    : m_query(query), m_index(index), m_name(std::move(name)), m_type(type) {}
+Field::Field(Query* query, int index, QString name, FieldType type, bool typeDeclared)
+    : m_query(query), m_index(index), m_name(std::move(name)), m_type(type),
+      m_typeDeclared(typeDeclared) {}
 
 QVariant Field::value() const {
     return m_query->currentValue(m_index);

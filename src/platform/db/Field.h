@@ -13,11 +13,15 @@ class Query;
 // A column of an open query, read on the query's current row.
 class Field {
 public:
-    Field(Query* query, int index, QString name, FieldType type);
+    Field(Query* query, int index, QString name, FieldType type, bool typeDeclared = true);
 
     int index() const { return m_index; }
     const QString& fieldName() const { return m_name; }
     FieldType dataType() const { return m_type; }
+    // False for a column whose type the database does not declare (an
+    // expression): its type was taken from its first value, and each value
+    // may be of another kind.
+    bool typeDeclared() const { return m_typeDeclared; }
     bool isDate() const { return m_type == FieldType::Date || m_type == FieldType::DateTime; }
 
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
@@ -46,6 +50,7 @@ private:
     int m_index;
     QString m_name;
     FieldType m_type;
+    bool m_typeDeclared;
     QString m_label;
     QString m_format;
     bool m_visible = true;

@@ -15,16 +15,61 @@
 #include <QSqlResult>
 #include <libpq-fe.h>
 #include <limits>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace karve::db {
 
 namespace {
+
+enum class Dialect { Oracle, Sqlite, Postgres };
+
+struct Translation {
+    QStringList statements;
+    // Placeholders of each statement; PostgreSQL's are made per run.
+    QList<PositionalSql> positional;
+};
+
+// The statements a text runs as. Windows and value lists run the same few
+// texts again and again (a list of 20,000 codes is 20,000 runs of one
+// INSERT), so the translation is remembered.
+Translation translated(const QString& text, Dialect dialect) {
+    static std::mutex mutex;
+    static QHash<QString, Translation> cache[3];
+    QHash<QString, Translation>& mine = cache[static_cast<int>(dialect)];
+    {
+        std::lock_guard lock(mutex);
+        const auto it = mine.constFind(text);
+        if (it != mine.cend())
+            return it.value();
+    }
+    Translation out;
+    out.statements =
+        dialect == Dialect::Oracle
+            ? QStringList{text}
+            : OracleDialectAdapter::adapt(text, dialect == Dialect::Postgres
+                                                    ? OracleDialectAdapter::Target::Postgres
+                                                    : OracleDialectAdapter::Target::Sqlite);
+    if (dialect != Dialect::Postgres)
+        for (const QString& statement : out.statements)
+            out.positional.append(SqlParameterParser::toPositional(statement));
+    std::lock_guard lock(mutex);
+    if (mine.size() >= 512) // texts built with literals never repeat
+        mine.clear();
+    mine.insert(text, out);
+    return out;
+}
+
 QString errorText(const QSqlError& e) {
     if (e.driverText().startsWith(QLatin1String("QPSQL")))
         return PostgresConnector::errorText(e);
     const QString db = e.databaseText();
-    return db.isEmpty() ? e.text() : db;
+    const QString text = db.isEmpty() ? e.text() : db;
+    // SQLITE_BUSY, after the connection's busy timeout has run out.
+    if (e.nativeErrorCode() == QLatin1String("5"))
+        return text + QStringLiteral(" (another connection kept writing for longer than the "
+                                     "5 s this one waits; try again)");
+    return text;
 }
 
 qint64 localKey(int row, int column) {
@@ -175,9 +220,7 @@ QString Query::typedParameters(const QString& statement) {
     return out;
 }
 
-void Query::bindAndExec(QSqlQuery& q, const QString& statement, bool postgres) {
-    const PositionalSql positional =
-        SqlParameterParser::toPositional(postgres ? typedParameters(statement) : statement);
+void Query::bindAndExec(QSqlQuery& q, const PositionalSql& positional) {
     if (!q.prepare(positional.sql))
         throw EDatabaseError(errorText(q.lastError()));
     for (int i = 0; i < positional.names.size(); ++i) {
@@ -198,11 +241,10 @@ void Query::run(bool wantRows) {
     Connection* connection = database->requireConnection();
     const QString text = sqlText();
     const bool postgres = connection->isPostgres();
-    const QStringList statements =
-        connection->speaksOracle()
-            ? QStringList{text}
-            : OracleDialectAdapter::adapt(text, postgres ? OracleDialectAdapter::Target::Postgres
-                                                         : OracleDialectAdapter::Target::Sqlite);
+    const Translation translation = translated(text, connection->speaksOracle() ? Dialect::Oracle
+                                                     : postgres                 ? Dialect::Postgres
+                                                                                : Dialect::Sqlite);
+    const QStringList& statements = translation.statements;
     if (statements.isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement"));
     QSqlDatabase db = connection->database();
@@ -211,10 +253,14 @@ void Query::run(bool wantRows) {
     for (int i = 0; i < statements.size(); ++i) {
         auto q = std::make_unique<QSqlQuery>(db);
         // PostgreSQL results stream forward and are buffered here as they are read.
-        q->setForwardOnly(!wantRows || postgres);
+        q->setForwardOnly(!wantRows || postgres || m_uniDirectional);
         if (postgres)
             q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        bindAndExec(*q, statements.at(i), postgres);
+        // Parameter types on PostgreSQL follow the values set now, so that
+        // text is made afresh each time.
+        bindAndExec(*q, postgres
+                            ? SqlParameterParser::toPositional(typedParameters(statements.at(i)))
+                            : translation.positional.at(i));
         if (i == statements.size() - 1 && wantRows) {
             if (!q->isSelect())
                 throw EDatabaseError(QStringLiteral("Error creating cursor handle"));
@@ -241,11 +287,16 @@ void Query::buildFields() {
         (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0))
         pg = *static_cast<PGresult* const*>(h.constData());
     for (int i = 0; i < rec.count(); ++i) {
+        // A column without a declared type (an expression) takes the type of
+        // its first value.
         FieldType type = typeFromMeta(rec.field(i).metaType().id());
+        bool declared = false;
         if (stmt) {
-            const char* declared = sqlite3_column_decltype(stmt, i);
-            if (declared)
-                type = typeFromDeclared(QByteArray(declared), type);
+            const char* text = sqlite3_column_decltype(stmt, i);
+            if (text) {
+                type = typeFromDeclared(QByteArray(text), type);
+                declared = true;
+            }
         }
         if (pg && m_streamConnection &&
             m_streamConnection->isDateColumn(PQftable(pg, i), PQftablecol(pg, i)))
@@ -254,8 +305,15 @@ void Query::buildFields() {
         // PostgreSQL folds unquoted names to lower case where Oracle folds them to upper.
         if (pg && name == name.toLower())
             name = name.toUpper();
-        m_fields.push_back(std::make_unique<Field>(this, i, name, type));
+        // The server types every result column, expressions too.
+        m_fields.push_back(std::make_unique<Field>(this, i, name, type, declared || pg));
     }
+}
+
+void Query::setUniDirectional(bool value) {
+    if (m_active)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_uniDirectional = value;
 }
 
 void Query::open() {
@@ -353,6 +411,9 @@ bool Query::seekRow(int row) {
         return seekBufferedRow(row);
     if (m_query->at() == row)
         return true;
+    // One way: every row before the last one read is gone.
+    if (m_uniDirectional && row < m_fetched - 1)
+        throw EDatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
     if (m_allFetched && row >= m_fetched)
         return false;
     const bool ok = m_query->seek(row);
@@ -366,7 +427,8 @@ bool Query::seekRow(int row) {
     if (row >= m_fetched) {
         // A jump past the end has read every row; count them so the rows
         // before the end stay reachable.
-        m_fetched = m_query->last() ? m_query->at() + 1 : 0;
+        if (!m_uniDirectional)
+            m_fetched = m_query->last() ? m_query->at() + 1 : 0;
         m_allFetched = true;
     }
     return false;

@@ -15,6 +15,7 @@
 namespace karve::db {
 
 class Connection;
+struct PositionalSql;
 class Database;
 class Session;
 
@@ -43,9 +44,16 @@ public:
 
     int paramCount() const { return static_cast<int>(m_params.size()); }
     Param& param(int i) { return m_params[static_cast<size_t>(i)]; }
+    const Param& param(int i) const { return m_params[static_cast<size_t>(i)]; }
     Param* findParam(const QString& name);
     // Throws EDatabaseError for a name the statement does not hold.
     Param& paramByName(const QString& name);
+
+    // A one-way query reads each row once and keeps none: navigation goes
+    // forward only (first() only before the second row), for results too big
+    // to hold. Set before opening.
+    bool uniDirectional() const { return m_uniDirectional; }
+    void setUniDirectional(bool value);
 
     void open();
     void execSql();
@@ -78,6 +86,7 @@ public:
     QVariant currentValue(int column);
     void setLocalValue(int column, const QVariant& value);
     void setLocalValueAt(int row, int column, const QVariant& value);
+    bool hasLocalValues() const { return !m_local.isEmpty(); }
 
     // Reads the rows not yet reached into the query's own buffer, so that the
     // connection can run another statement (PostgreSQL streams one result at a time).
@@ -97,7 +106,7 @@ private:
     void rebuildParams();
     // Runs the statement; the last statement of an adapted block stays in m_query.
     void run(bool wantRows);
-    void bindAndExec(QSqlQuery& q, const QString& statement, bool postgres);
+    void bindAndExec(QSqlQuery& q, const PositionalSql& positional);
     QString typedParameters(const QString& statement);
     void buildFields();
     bool seekRow(int row);
@@ -118,6 +127,7 @@ private:
     std::vector<QVariantList> m_rows;
     Connection* m_streamConnection = nullptr;
     bool m_active = false;
+    bool m_uniDirectional = false;
     bool m_eof = true;
     bool m_bof = true;
     bool m_allFetched = false;

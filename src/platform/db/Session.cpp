@@ -23,6 +23,33 @@ std::vector<Session::SqliteExtension>& extensions() {
     return list;
 }
 
+QStringList& embeddedSchemas() {
+    static QStringList list;
+    return list;
+}
+
+// The schema files of a database folder, by schema name.
+QList<std::pair<QString, QString>> schemaFiles(const QDir& folder) {
+    QList<std::pair<QString, QString>> out;
+    if (!embeddedSchemas().isEmpty()) {
+        for (const QString& schema : embeddedSchemas()) {
+            const QString file = folder.filePath(schema + QStringLiteral(".db"));
+            if (!QFileInfo(file).isFile())
+                throw EDatabaseError(
+                    QStringLiteral("Database folder %1 lacks the schema file %2.db")
+                        .arg(QDir::toNativeSeparators(folder.path()), schema));
+            out.append({schema, file});
+        }
+        return out;
+    }
+    for (const QString& f : folder.entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name))
+        out.append({QFileInfo(f).completeBaseName(), folder.filePath(f)});
+    if (out.isEmpty())
+        throw EDatabaseError(QStringLiteral("Database folder holds no schema file: %1")
+                                 .arg(QDir::toNativeSeparators(folder.path())));
+    return out;
+}
+
 void execOrThrow(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
     if (!q.exec(sql))
@@ -48,6 +75,10 @@ Session& Session::defaultSession() {
 
 void Session::addSqliteExtension(SqliteExtension extension) {
     extensions().push_back(std::move(extension));
+}
+
+void Session::setEmbeddedSchemas(const QStringList& schemas) {
+    embeddedSchemas() = schemas;
 }
 
 Connection* Session::openConnection(const QString& driverName, const ParamList& params) {
@@ -100,19 +131,9 @@ Connection* Session::openConnection(const QString& driverName, const ParamList& 
         if (!db.open())
             throw EDatabaseError(db.lastError().text());
         if (info.isDir()) {
-            const QStringList files =
-                QDir(info.absoluteFilePath())
-                    .entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
-            if (files.isEmpty())
-                throw EDatabaseError(
-                    QStringLiteral("Database folder holds no schema file: %1").arg(path));
-            for (const QString& f : files) {
-                const QString schema = QFileInfo(f).completeBaseName();
-                execOrThrow(db,
-                            QStringLiteral("ATTACH DATABASE %1 AS %2")
-                                .arg(SqlQuote::literal(QDir(info.absoluteFilePath()).filePath(f)),
-                                     SqlQuote::identifier(schema)));
-            }
+            for (const auto& [schema, file] : schemaFiles(QDir(info.absoluteFilePath())))
+                execOrThrow(db, QStringLiteral("ATTACH DATABASE %1 AS %2")
+                                    .arg(SqlQuote::literal(file), SqlQuote::identifier(schema)));
         }
         // The host's server compares LIKE patterns with case.
         execOrThrow(db, QStringLiteral("PRAGMA case_sensitive_like = ON"));

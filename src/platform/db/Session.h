@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     // registers its routines here).
     using SqliteExtension = std::function<void(sqlite3*, const Connection&)>;
     static void addSqliteExtension(SqliteExtension extension);
+    // The schemas of an embedded database folder: each is the file
+    // "<schema>.db" attached under its name, and no other file of the folder is.
+    // Until set, every "*.db" file of the folder is attached.
+    static void setEmbeddedSchemas(const QStringList& schemas);
 
 private:
     QString m_name;

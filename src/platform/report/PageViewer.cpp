@@ -5,13 +5,9 @@
 #include "ReportDocument.h"
 #include "ReportPagePainter.h"
 #include "ReportPdfDevice.h"
-#include "ReportPrinterDevice.h"
+#include "ReportPrintDialog.h"
 
-#include <QCoreApplication>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProgressDialog>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -56,6 +52,9 @@ void PageViewer::generate() {
     try {
         doc = m_report->generate(options);
     } catch (...) {
+        // The pages shown so far are not the report: nothing of them stays
+        // to be read or printed.
+        setDocument(nullptr);
         setStatus(QString());
         throw;
     }
@@ -125,6 +124,9 @@ int PageViewer::clientHeight() const {
 }
 
 void PageViewer::print() {
+    if (m_doc && !m_doc->isComplete())
+        throw Exception(QStringLiteral("O relatório não foi gerado por completo e não pode ser "
+                                       "impresso."));
     if (m_printHandler) {
         m_printHandler();
         return;
@@ -140,26 +142,7 @@ void PageViewer::printWithDialog() {
         ReportPdfDevice::write(*m_doc, m_report->outputFileName());
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    if (m_report)
-        printer.setDocName(m_report->documentTitle());
-    if (!m_report || m_report->showPrintDialog()) {
-        QPrintDialog dialog(&printer, this);
-        dialog.setMinMax(1, m_doc->pageCount());
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    QProgressDialog progress(QStringLiteral("Imprimindo..."), QStringLiteral("Cancelar"), 0,
-                             m_doc->pageCount(), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    ReportPrinterDevice::print(*m_doc, printer, [&progress](int done, int total) {
-        progress.setMaximum(total);
-        progress.setValue(done);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
+    ReportPrintDialog::print(*m_doc, m_report, this);
 }
 
 double PageViewer::pixelsPerMm() const {

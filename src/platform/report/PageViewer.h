@@ -24,7 +24,7 @@ public:
     Report* report() const { return m_report; }
     // Generates the report set with setReport. Page 1 is shown as soon as it
     // is complete, before the rest is laid out. Exceptions of the report's
-    // events leave as they are (the viewer then shows what it has).
+    // events leave as they are; the viewer then drops the pages it had.
     void generate();
     // Shows pages generated elsewhere.
     void setDocument(std::shared_ptr<ReportDocument> document);
@@ -50,7 +50,8 @@ public:
     int clientHeight() const;
 
     // Prints what is shown: through the handler set with setPrintHandler, else
-    // through a print dialog (page range, copies) with a cancel dialog.
+    // through a print dialog (page range, copies) with a cancel dialog. A
+    // document still incomplete is refused (Exception).
     void print();
     void setPrintHandler(std::function<void()> handler) { m_printHandler = std::move(handler); }
 

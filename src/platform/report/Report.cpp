@@ -71,11 +71,16 @@ ReportGroup* Report::findGroup(const QString& name) {
     return findGroupInContainer(m_pageFooter, name);
 }
 
+std::shared_ptr<ReportDocument> Report::generate() {
+    return generate(GenerateOptions());
+}
+
 std::shared_ptr<ReportDocument> Report::generate(const GenerateOptions& options) {
     if (beforePrint)
         beforePrint();
     const double printTime = m_printDateTime ? *m_printDateTime : DateTimeValue::now();
     ReportGenerator generator(*this, printTime, options.pageReady);
+    generator.setResidentPages(options.residentPages);
     return generator.run();
 }
 

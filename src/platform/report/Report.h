@@ -30,6 +30,9 @@ public:
         // is still being generated; the document grows behind it.
         std::function<void(const std::shared_ptr<ReportDocument>& document, int pageIndex)>
             pageReady;
+        // Pages kept in memory before the rest go to a spool file; -1 for
+        // the document's default.
+        int residentPages = -1;
     };
 
     Report();
@@ -56,8 +59,10 @@ public:
     void setDocumentTitle(const QString& title) { m_documentTitle = title; }
 
     // Where printing sends the pages: kPrinterDevice (through the print
-    // dialog when showPrintDialog) or kPdfFileDevice (to outputFileName).
+    // dialog when showPrintDialog), kScreenDevice (shown in a preview, which
+    // prints as the printer does) or kPdfFileDevice (to outputFileName).
     static constexpr const char* kPrinterDevice = "Printer";
+    static constexpr const char* kScreenDevice = "Screen";
     static constexpr const char* kPdfFileDevice = "PDFFile";
     QString deviceType() const { return m_deviceType; }
     void setDeviceType(const QString& type) { m_deviceType = type; }
@@ -65,6 +70,11 @@ public:
     void setOutputFileName(const QString& name) { m_outputFileName = name; }
     bool showPrintDialog() const { return m_showPrintDialog; }
     void setShowPrintDialog(bool show) { m_showPrintDialog = show; }
+    // The print dialog offers printing to a PDF file, under printFileName.
+    bool allowPrintToFile() const { return m_allowPrintToFile; }
+    void setAllowPrintToFile(bool allow) { m_allowPrintToFile = allow; }
+    QString printFileName() const { return m_printFileName; }
+    void setPrintFileName(const QString& name) { m_printFileName = name; }
 
     // Fixes the date and time that system variables print; otherwise the
     // moment generation starts. A host date-time double.
@@ -83,7 +93,8 @@ public:
     ReportGroup* findGroup(const QString& name);
 
     // Lays the report out into pages. Exceptions thrown by events leave as they are.
-    std::shared_ptr<ReportDocument> generate(const GenerateOptions& options = {});
+    std::shared_ptr<ReportDocument> generate();
+    std::shared_ptr<ReportDocument> generate(const GenerateOptions& options);
 
 private:
     ReportPageSetup m_page;
@@ -94,6 +105,8 @@ private:
     QString m_deviceType = QString::fromLatin1(kPrinterDevice);
     QString m_outputFileName;
     bool m_showPrintDialog = true;
+    bool m_allowPrintToFile = false;
+    QString m_printFileName;
     std::optional<double> m_printDateTime;
 };
 

@@ -24,6 +24,10 @@ public:
     QString displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString& format) { m_displayFormat = format; }
 
+    // Printed in place of a null field.
+    QString nullText() const { return m_nullText; }
+    void setNullText(const QString& text) { m_nullText = text; }
+
     // Prints nothing when the text equals the one printed on the line before.
     bool suppressRepeatedValues() const { return m_suppressRepeated; }
     void setSuppressRepeatedValues(bool suppress) { m_suppressRepeated = suppress; }
@@ -35,6 +39,7 @@ private:
     ReportPipeline* m_pipeline = nullptr;
     QString m_fieldName;
     QString m_displayFormat;
+    QString m_nullText;
     bool m_suppressRepeated = false;
 };
 

@@ -69,6 +69,8 @@ ReportGenerator::~ReportGenerator() = default;
 std::shared_ptr<ReportDocument> ReportGenerator::run() {
     m_doc = std::make_shared<ReportDocument>();
     m_doc->setTitle(m_report.documentTitle());
+    if (m_residentPages >= 0)
+        m_doc->setResidentPages(m_residentPages);
     const ReportPageSetup& setup = m_report.page();
     const double ox = setup.marginLeft();
 
@@ -128,6 +130,9 @@ void ReportGenerator::runSection(ReportSection& section, double originX) {
                     if (c->resetGroup() == group)
                         c->reset();
                 }
+                if (group->newPage() && !m_collect && m_groupStarted.contains(group))
+                    m_pager->newPage();
+                m_groupStarted.insert(group);
                 if (group->keepTogether()) {
                     beginKeep();
                     ++keeps;
@@ -315,8 +320,10 @@ double ReportGenerator::print(ReportComponent* c, double x, double y, Writer& w,
     case ReportComponent::Kind::DBText: {
         auto* t = static_cast<ReportDBText*>(c);
         ReportPipeline* p = t->pipeline() ? t->pipeline() : section.pipeline();
-        QString text = ReportDBText::valueText(p ? p->fieldValue(t->fieldName()) : QVariant(),
-                                               t->displayFormat());
+        const QVariant value = p ? p->fieldValue(t->fieldName()) : QVariant();
+        QString text = value.isNull() || !value.isValid()
+                           ? t->nullText()
+                           : ReportDBText::valueText(value, t->displayFormat());
         if (t->suppressRepeatedValues()) {
             auto it = m_lastText.find(t);
             if (it != m_lastText.end() && *it == text)

@@ -3,6 +3,7 @@
 #include "ReportPaginator.h"
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -31,6 +32,8 @@ public:
 
     ReportGenerator(Report& report, double printDateTime, PageReady pageReady);
     ~ReportGenerator();
+    // -1 keeps the document's default.
+    void setResidentPages(int pages) { m_residentPages = pages; }
 
     std::shared_ptr<ReportDocument> run();
 
@@ -77,10 +80,13 @@ private:
     Report& m_report;
     double m_printDateTime;
     PageReady m_pageReady;
+    int m_residentPages = -1;
     std::shared_ptr<ReportDocument> m_doc;
     std::unique_ptr<ReportPaginator> m_pager;
     // Non-null while a band is rendered on its own (page header, footer, reprints).
     ReportPaginator::Chunks* m_collect = nullptr;
+    // Groups whose header has printed in this run (for their new-page option).
+    QSet<const ReportGroup*> m_groupStarted;
     double m_emitted = 0;
     std::unordered_map<const ReportSection*, SectionInfo> m_sections;
     QHash<const ReportDBText*, QString> m_lastText;

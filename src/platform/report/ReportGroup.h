@@ -26,6 +26,10 @@ public:
     bool reprintHeaderOnNewPage() const { return m_reprintHeader; }
     void setReprintHeaderOnNewPage(bool reprint) { m_reprintHeader = reprint; }
 
+    // Each group after the first starts on a new page.
+    bool newPage() const { return m_newPage; }
+    void setNewPage(bool newPage) { m_newPage = newPage; }
+
     ReportBand* header() { return &m_header; }
     ReportBand* footer() { return &m_footer; }
     const ReportBand* header() const { return &m_header; }
@@ -36,6 +40,7 @@ private:
     QString m_breakField;
     bool m_keepTogether = false;
     bool m_reprintHeader = true;
+    bool m_newPage = false;
     ReportBand m_header;
     ReportBand m_footer;
 };

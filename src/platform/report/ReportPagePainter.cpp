@@ -32,7 +32,11 @@ void ReportPagePainter::paint(QPainter& painter, int pageIndex, const QPointF& o
                               double pixelsPerMm) {
     if (pageIndex < 0 || pageIndex >= m_doc.pageCount())
         return;
-    const ReportPage& page = m_doc.page(pageIndex);
+    paint(painter, m_doc.page(pageIndex), origin, pixelsPerMm);
+}
+
+void ReportPagePainter::paint(QPainter& painter, const ReportPage& page, const QPointF& origin,
+                              double pixelsPerMm) {
     QPaintDevice* device = painter.device();
     const double dpi = device ? device->logicalDpiY() : 96.0;
     // A font of P points must come out P × 25.4 / 72 mm high at this scale.

@@ -71,13 +71,8 @@ void ReportPaginator::finish() {
     if (!m_open)
         openPage();
     closePage();
-    const QString count = QString::number(m_pageNumber);
-    for (const auto& [page, index] : m_waitingForCount) {
-        ReportDrawItem& item = m_doc.page(page).items[index];
-        item.text.replace(kCount, count);
-        item.pending = ReportDrawItem::Pending::None;
-    }
-    m_waitingForCount.clear();
+    // Pages already spooled get the count as they are read back.
+    m_doc.setFinalPageCount(m_pageNumber);
 }
 
 void ReportPaginator::placeNow(Chunk& chunk, const Stack& stack) {
@@ -89,6 +84,11 @@ void ReportPaginator::placeNow(Chunk& chunk, const Stack& stack) {
     m_y += chunk.height;
     if (chunk.height > 0 || !chunk.items.empty())
         m_bodyUsed = true;
+}
+
+void ReportPaginator::newPage() {
+    if (m_open && m_bodyUsed && m_keepDepth == 0)
+        breakPage(m_stack);
 }
 
 void ReportPaginator::breakPage(const Stack& stack) {
@@ -136,18 +136,15 @@ void ReportPaginator::closePage() {
 }
 
 void ReportPaginator::put(std::vector<ReportDrawItem>& items, double y) {
-    const int pageIndex = m_pageNumber - 1;
-    std::vector<ReportDrawItem>& target = m_doc.page(pageIndex).items;
+    std::vector<ReportDrawItem>& target = m_doc.lastPage().items;
     target.reserve(target.size() + items.size());
     for (ReportDrawItem& item : items) {
         item.rect.translate(0, y);
         if (item.pending == ReportDrawItem::Pending::PageNumber) {
             item.text.replace(kPage, QString::number(m_pageNumber));
             item.pending = ReportDrawItem::Pending::None;
-            if (item.text.contains(kCount)) {
+            if (item.text.contains(kCount))
                 item.pending = ReportDrawItem::Pending::PageCount;
-                m_waitingForCount.emplace_back(pageIndex, target.size());
-            }
         }
         target.push_back(std::move(item));
     }

@@ -43,6 +43,8 @@ public:
     // Chunks between begin and end go on one page when they fit on a page.
     void beginKeep();
     void endKeep();
+    // What follows starts on a new page, unless the page holds nothing yet.
+    void newPage();
     void finish();
 
     int pageNumber() const { return m_pageNumber; }
@@ -76,7 +78,6 @@ private:
     double m_bodyTop = 0;
     double m_bodyBottom = 0;
     bool m_bodyUsed = false;
-    std::vector<std::pair<int, size_t>> m_waitingForCount;
 };
 
 } // namespace karve

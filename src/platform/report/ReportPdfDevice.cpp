@@ -1,13 +1,14 @@
 #include "ReportPdfDevice.h"
 
 #include "Exception.h"
+#include "OutputFile.h"
 #include "ReportDocument.h"
 #include "ReportPagePainter.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace karve {
@@ -28,14 +29,12 @@ QPageLayout layoutFor(const ReportPage& page) {
 
 } // namespace
 
-void ReportPdfDevice::write(const ReportDocument& document, const QString& fileName) {
-    // Written beside the target and moved over it when complete, so a failure
-    // leaves an earlier file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
+QByteArray ReportPdfDevice::bytes(const ReportDocument& document) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kResolution);
         writer.setCreator(QStringLiteral("Karve"));
         writer.setTitle(document.title());
@@ -43,20 +42,25 @@ void ReportPdfDevice::write(const ReportDocument& document, const QString& fileN
             writer.setPageLayout(layoutFor(document.page(0)));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
+            throw Exception(QStringLiteral("Não foi possível gerar o PDF"));
         ReportPagePainter pages(document);
         const double pxPerMm = kResolution / 25.4;
         for (int i = 0; i < document.pageCount(); ++i) {
+            const ReportPage& page = document.page(i);
             if (i > 0) {
-                writer.setPageLayout(layoutFor(document.page(i)));
+                writer.setPageLayout(layoutFor(page));
                 writer.newPage();
             }
-            pages.paint(painter, i, QPointF(0, 0), pxPerMm);
+            pages.paint(painter, page, QPointF(0, 0), pxPerMm);
         }
         painter.end();
     }
-    if (!file.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
+    return out;
+}
+
+void ReportPdfDevice::write(const ReportDocument& document, const QString& fileName) {
+    // Written whole or not at all: an earlier file stays as it was on failure.
+    OutputFile::write(fileName, bytes(document));
 }
 
 } // namespace karve

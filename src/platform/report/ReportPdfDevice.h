@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace karve {
@@ -12,6 +13,8 @@ class ReportPdfDevice {
 public:
     // Throws karve::Exception when the file cannot be written.
     static void write(const ReportDocument& document, const QString& fileName);
+    // The PDF file's bytes.
+    static QByteArray bytes(const ReportDocument& document);
 };
 
 } // namespace karve

@@ -18,6 +18,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     setTabKeyNavigation(false);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(true);
     QFont bold = horizontalHeader()->font();
     bold.setBold(true);
     horizontalHeader()->setFont(bold);
@@ -40,6 +41,7 @@ void DataGrid::setQuery(karve::db::Query* query) {
     connect(query, &karve::db::Query::opened, this, [this] {
         refreshColumns();
         followQuery(m_query->recNo() - 1);
+        fitColumns();
     });
     connect(query, &karve::db::Query::rowChanged, this, &DataGrid::followQuery);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -86,6 +88,53 @@ void DataGrid::refreshColumns() {
         setColumnHidden(i, !m_query->field(i)->visible());
 }
 
+void DataGrid::fitColumns() {
+    if (!m_model)
+        return;
+    const QList<int> columns = visibleColumns();
+    const qsizetype n = columns.size();
+    if (n == 0)
+        return;
+    QList<int> widths;
+    for (int c : columns)
+        widths << std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+    const int available = viewport()->width();
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    if (isVisible() && total > available) {
+        // Columns narrower than an even share keep their width; the others
+        // share what is left.
+        QList<bool> kept(n, false);
+        int remaining = available;
+        qsizetype open = n;
+        for (bool changed = true; changed && open > 0;) {
+            changed = false;
+            const int share = remaining / static_cast<int>(open);
+            for (qsizetype i = 0; i < n; ++i) {
+                if (!kept[i] && widths[i] <= share) {
+                    kept[i] = true;
+                    remaining -= widths[i];
+                    --open;
+                    changed = true;
+                }
+            }
+        }
+        const int share = open > 0 ? remaining / static_cast<int>(open) : 0;
+        for (qsizetype i = 0; i < n; ++i)
+            if (!kept[i])
+                widths[i] = std::max(share, horizontalHeader()->minimumSectionSize());
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        setColumnWidth(columns[i], widths[i]);
+}
+
+void DataGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    // The visible width is known only now.
+    fitColumns();
+}
+
 void DataGrid::setMultiSelect(bool on) {
     m_multi = on;
     setSelectionMode(on ? QAbstractItemView::ExtendedSelection
@@ -107,6 +156,9 @@ QList<int> DataGrid::selectedBookmarks() const {
 void DataGrid::setRowSelected(int bookmark, bool selected) {
     if (!m_model)
         return;
+    // A bookmark is a row of the query, whether or not the grid has read it yet.
+    if (m_query && m_query->active() && bookmark >= m_model->rowCount())
+        ModuleApplication::instance().guard(m_query, [&] { m_query->fetchTo(bookmark); });
     m_model->syncRowCount();
     if (bookmark < 0 || bookmark >= m_model->rowCount() || m_model->columnCount() == 0)
         return;

@@ -30,6 +30,9 @@ public:
     void clickTitle(int field);
     // Applies the fields' visibility to the columns.
     void refreshColumns();
+    // Sizes the visible columns to their contents within the visible width
+    // (the widest give way first); the last one takes what is left over.
+    void fitColumns();
 
     void setMultiSelect(bool on);
     bool multiSelect() const { return m_multi; }
@@ -46,6 +49,7 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void followQuery(int row);

@@ -5,6 +5,7 @@
 #include "FormatSettings.h"
 
 #include <QDate>
+#include <optional>
 
 namespace karve::ui {
 
@@ -15,20 +16,48 @@ QString qtPattern() {
     p.replace(QLatin1Char('m'), QLatin1Char('M'));
     return p;
 }
+
+// A digit in place of each letter of the pattern; the separators stay.
+QString dateMask() {
+    QString mask;
+    for (const QChar c : karve::FormatSettings::shortDateFormat())
+        mask += c.isLetter() ? QStringLiteral("9") : QStringLiteral("\\") + c;
+    return mask + QStringLiteral(";_");
+}
+
+std::optional<QDate> parse(const QString& text) {
+    QDate d = QDate::fromString(text, qtPattern());
+    if (!d.isValid())
+        d = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
 } // namespace
 
-DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {}
+DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
+    setInputMask(dateMask());
+}
+
+bool DateEdit::isEmptyDate() const {
+    for (const QChar c : text())
+        if (c.isDigit())
+            return false;
+    return true;
+}
+
+bool DateEdit::isValidDate() const {
+    return isEmptyDate() || parse(text().trimmed()).has_value();
+}
 
 double DateEdit::value() const {
-    const QString t = text().trimmed();
-    if (t.isEmpty())
+    if (isEmptyDate())
         return 0;
-    QDate d = QDate::fromString(t, qtPattern());
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    if (!d.isValid())
+    const QString t = text().trimmed();
+    const std::optional<QDate> d = parse(t);
+    if (!d)
         throw karve::EConvertError(QStringLiteral("'%1' is not a valid date").arg(t));
-    return karve::DateTimeValue::fromDate(d);
+    return karve::DateTimeValue::fromDate(*d);
 }
 
 void DateEdit::setValue(double date) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QShowEvent>
 
 namespace karve::ui {
 
@@ -145,7 +146,9 @@ bool Form::dispatchKey(QWidget* receiver, QKeyEvent* event) {
 
 void Form::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_showQueued)
+    // A spontaneous show is the window coming back from minimised: the window
+    // was never hidden, and the show handler would reset what the user typed.
+    if (event->spontaneous() || m_showQueued)
         return;
     m_showQueued = true;
     // Runs once the modal loop is running, so the handler may close the window.

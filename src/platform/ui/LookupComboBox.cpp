@@ -4,6 +4,8 @@
 #include "ModuleApplication.h"
 #include "Query.h"
 
+#include <QAbstractItemView>
+
 namespace karve::ui {
 
 LookupComboBox::LookupComboBox(QWidget* parent) : QComboBox(parent) {
@@ -14,6 +16,8 @@ LookupComboBox::LookupComboBox(QWidget* parent) : QComboBox(parent) {
             const ControlEvents::NotifyEvent copy = events->onChange;
             ModuleApplication::instance().guard(this, [&] { copy(this); });
         }
+        // A pick from the list: the close-up sees the entry just chosen.
+        emitClosedUp();
     });
 }
 
@@ -69,7 +73,21 @@ void LookupComboBox::position(int index) {
 }
 
 void LookupComboBox::hidePopup() {
+    // The list closes before the combo applies a pick made in it (mouse or
+    // keyboard); the close-up waits for that pick, or for the loop to come
+    // back when the list closed without one.
+    const bool wasOpen = view() && view()->isVisible();
     QComboBox::hidePopup();
+    if (!wasOpen || m_closeUpPending)
+        return;
+    m_closeUpPending = true;
+    QMetaObject::invokeMethod(this, &LookupComboBox::emitClosedUp, Qt::QueuedConnection);
+}
+
+void LookupComboBox::emitClosedUp() {
+    if (!m_closeUpPending)
+        return;
+    m_closeUpPending = false;
     Q_EMIT closedUp();
 }
 

@@ -24,16 +24,19 @@ public:
     void hidePopup() override;
 
 Q_SIGNALS:
+    // The list has closed and its pick (if any) is the current entry.
     void closedUp();
 
 private:
     void reload();
     void position(int index);
+    void emitClosedUp();
 
     QPointer<karve::db::Query> m_query;
     QString m_keyField;
     QString m_listField;
     QVariantList m_keys;
+    bool m_closeUpPending = false;
 };
 
 } // namespace karve::ui

@@ -54,6 +54,10 @@ void XlsSheet::setDateTime(int row, int column, double value) {
     c = XlsCell{XlsCell::Kind::DateTime, {}, value, 0};
 }
 
+void XlsSheet::setCell(int row, int column, const XlsCell& cell) {
+    at(row, column) = cell;
+}
+
 XlsCell XlsSheet::cell(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0)
         return {};

@@ -29,6 +29,7 @@ public:
     // A host date-time double (days since 30/12/1899), which is also the
     // spreadsheet's own serial date.
     void setDateTime(int row, int column, double value);
+    void setCell(int row, int column, const XlsCell& cell);
 
     XlsCell cell(int row, int column) const;
     // One past the last row written to, and one past the widest column.

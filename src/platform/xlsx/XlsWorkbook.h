@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
+#include <vector>
 
 namespace karve::xlsx {
 
@@ -29,6 +31,14 @@ public:
     // beside the target and moved over it when complete, so a failed save
     // leaves an earlier file as it was. Throws karve::Exception.
     void save(const QString& path) const;
+
+    // Fills the cells of the next row (from column 0) and answers true, or
+    // answers false when there are no more rows.
+    using RowFeed = std::function<bool(std::vector<XlsCell>& cells)>;
+    // As save(path), with rows taken from moreRows one at a time and written
+    // straight to the file below the kept cells of the given sheet: memory
+    // stays the same however many rows come.
+    void save(const QString& path, int sheet, const RowFeed& moreRows) const;
 
 private:
     std::deque<XlsSheet> m_sheets; // stable addresses as sheets are appended

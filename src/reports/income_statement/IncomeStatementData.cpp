@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "Query.h"
+#include "WriteBatch.h"
 
 namespace karve::reports {
 
@@ -72,23 +73,34 @@ void IncomeStatementData::writeValueList(int key, const QList<qint64>& values) {
     }
 }
 
+bool IncomeStatementData::narrowsMaterials(const IncomeStatementParameters& params) {
+    return params.family != 0 || params.group != 0 || params.groupType == 'P' ||
+           params.groupType == 'M' || !params.excludedGroups.isEmpty();
+}
+
 void IncomeStatementData::run(const IncomeStatementParameters& params) {
     writeValueLists(params);
     open(params);
 }
 
 void IncomeStatementData::writeValueLists(const IncomeStatementParameters& params) {
+    db::WriteBatch batch;
     writeValueList(1, params.warehouses);
     if (params.warehouses.isEmpty())
         throw Exception(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
     writeValueList(2, params.excludedAccounts);
     writeValueList(3, params.excludedGroups);
     writeValueList(4, params.categories);
+    batch.commit();
 }
 
 void IncomeStatementData::open(const IncomeStatementParameters& params) {
     m_params = params;
     m_relatorio->close();
+    // Parameter values survive a change of text.
+    const QString text = IncomeStatementSql::relatorio(narrowsMaterials(params));
+    if (m_relatorio->sqlText() != text)
+        m_relatorio->setSqlText(text);
     m_relatorio->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(params.company);
     m_relatorio->paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(params.from);
     m_relatorio->paramByName(QStringLiteral("DATA_FINAL")).setAsDate(params.to);

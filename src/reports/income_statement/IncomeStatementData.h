@@ -33,6 +33,11 @@ public:
     // inserts each value as text, the way the server helper routines do.
     static void writeValueList(int key, const QList<qint64>& values);
 
+    // True when a filter leaves only some materials (family, group, group
+    // type P or M, excluded groups): the main query then reads the billing
+    // lines of those materials only.
+    static bool narrowsMaterials(const IncomeStatementParameters& params);
+
     db::Query* relatorio() const { return m_relatorio; }
     db::Query* recebimentos() const { return m_recebimentos; }
     db::Query* pagamento() const { return m_pagamento; }

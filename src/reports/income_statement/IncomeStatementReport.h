@@ -38,13 +38,10 @@ public:
 
 private:
     void build();
-    void buildPageHeader();
     void buildStockGroup();
     void buildGroupFooter();
     void buildExpenseRegion();
     void buildResultRegion();
-    void buildPageFooter();
-    void beforePrint();
 
     IncomeStatementData& m_data;
     std::unique_ptr<karve::Report> m_report;

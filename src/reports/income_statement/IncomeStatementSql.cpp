@@ -2,10 +2,19 @@
 
 namespace karve::reports {
 
-QString IncomeStatementSql::relatorio() {
+QString IncomeStatementSql::relatorio(bool materialsNarrowed) {
     // Products are deliberately not joined: a material tied to several
     // products used to be counted once per product, multiplying its stock
     // and purchases. Each source now counts a material once.
+    //
+    // When a filter leaves few materials, the billing lines of just those are
+    // read through the index that leads with the material; otherwise every
+    // line is summed in material order and qualified afterwards, which is
+    // cheaper than looking each material up. Both give the same sums.
+    const QString billedMaterials =
+        materialsNarrowed ? QStringLiteral("AND vf.codigo_material IN (SELECT codigo_material "
+                                           "FROM material_qualificado)")
+                          : QString();
     return QStringLiteral(R"SQL(
 WITH material_qualificado AS (
     SELECT m.codigo_material, m.codigo_familia, m.codigo_grupo, g.nome nome_grupo,
@@ -117,6 +126,7 @@ venda_faturada_material AS (
        AND vf.situacao_nota NOT IN ('C', 'R')
        -- every product code must convert, as when lines are grouped by product
        AND (vf.codigo_produto IS NULL OR to_number(vf.codigo_produto) IS NOT NULL)
+       %1
      GROUP BY vf.codigo_material
 ),
 -- Summing per material first and qualifying the few materials afterwards
@@ -210,7 +220,8 @@ SELECT g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
        t.valor_total_venda - t.saldo LUCRO_BRUTO
   FROM por_grupo g, totais t
  ORDER BY g.codigo_grupo, g.nome_grupo
-)SQL");
+)SQL")
+        .arg(billedMaterials);
 }
 
 QString IncomeStatementSql::recebimentos() {

@@ -10,8 +10,11 @@ namespace karve::reports {
 // categories 4) are read from KARVE.CLAUSULA_IN.
 class IncomeStatementSql {
 public:
-    // Stock movement by product group with the report-wide totals.
-    static QString relatorio();
+    // Stock movement by product group with the report-wide totals. With
+    // materialsNarrowed (a family, group, group type P or M or excluded
+    // groups leave only some materials) the billing lines are read for those
+    // materials only; the figures are the same either way.
+    static QString relatorio(bool materialsNarrowed = false);
     // Interest charged from and discounts granted to clients.
     static QString recebimentos();
     // Interest paid to and discounts obtained from suppliers.

@@ -2,8 +2,12 @@
 
 #include <QFont>
 
+#include "ComparativeReport.h"
+#include "ComparativeStatement.h"
 #include "IncomeStatementData.h"
+#include "IncomeStatementHeaderTexts.h"
 #include "IncomeStatementReport.h"
+#include "IncomeStatementWorkbook.h"
 #include "ServerHelpers.h"
 #include "TF_PesquisaGlobal5.h"
 #include "TF_PesquisaMultiplaSelecao5.h"
@@ -18,16 +22,23 @@
 #include "MessageService.h"
 #include "ModuleApplication.h"
 #include "Query.h"
+#include "Report.h"
 #include "ReportPrintJob.h"
 #include "TF_Preview.h"
 #include "TNumEdit.h"
+#include "WriteBatch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <limits>
 
@@ -45,10 +56,7 @@ constexpr int kToolBarHeight = 37; // rows are placed from the window's top edge
 constexpr int kControlLeft = 168;
 
 // Companies the database user may see, named "( 01) Razão social".
-const QString kSqlEmpresa = QStringLiteral(
-    "SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, '00') || ') ' || RAZAO_SOCIAL "
-    "RAZAO_SOCIAL, RAZAO_SOCIAL DESCRICAO FROM KARVE_FIS.EMPRESA "
-    "WHERE KARVE.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1");
+const QString kSqlEmpresa = IncomeStatementHeaderTexts::companyListSql();
 
 // The companies' accounts and those of the companies it is a branch of.
 const QString kContasDaEmpresa = QStringLiteral(
@@ -136,6 +144,8 @@ QPlainTextEdit* memo(QWidget* parent, const QString& name, int y, int height) {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(name);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Codes one a line: Tab moves on, as everywhere else in the window.
+    m->setTabChangesFocus(true);
     m->setGeometry(kControlLeft, y, 80, height);
     return m;
 }
@@ -151,6 +161,11 @@ QWidget* grupoRadio(QWidget* parent, const QString& name, QButtonGroup*& group,
         auto* r = new QRadioButton(caption, box);
         layout->addWidget(r);
         group->addButton(r, value);
+        // Tab stops at the group's chosen item only; the arrows move within it.
+        r->setFocusPolicy(Qt::ClickFocus);
+        QObject::connect(r, &QRadioButton::toggled, r, [r](bool checked) {
+            r->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+        });
     }
     box->setGeometry(kControlLeft, y, width, 21);
     return box;
@@ -173,6 +188,24 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(QWidget
     setFont(face);
     resize(643, 581);
     criarControles();
+    criarComparativo();
+    // The window's own input messages, in the module's language.
+    karve::printing::FormTranslator* t = siLang_F_Print_Form5;
+    t->addText(QStringLiteral("dataInvalida"),
+               {QStringLiteral("ATENÇÃO: Data inválida em \"%1\": %2."),
+                QStringLiteral("ATENCIÓN: Fecha no válida en \"%1\": %2."),
+                QStringLiteral("WARNING: Invalid date in \"%1\": %2.")});
+    t->addText(QStringLiteral("dataBaseVazia"),
+               {QStringLiteral("ATENÇÃO: É necessário informar a data base."),
+                QStringLiteral("ATENCIÓN: Es necesario informar la fecha base."),
+                QStringLiteral("WARNING: The base date is required.")});
+    t->addText(QStringLiteral("linhaInvalida"),
+               {QStringLiteral("ATENÇÃO: \"%1\" aceita um código numérico por linha; "
+                               "\"%2\" não é um código válido."),
+                QStringLiteral("ATENCIÓN: \"%1\" acepta un código numérico por línea; "
+                               "\"%2\" no es un código válido."),
+                QStringLiteral("WARNING: \"%1\" takes one numeric code per line; "
+                               "\"%2\" is not a valid code.")});
 }
 
 TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() {
@@ -180,6 +213,7 @@ TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() {
     // close-up must not reach this part of the window, already gone then.
     disconnect(cbxEmpresa, nullptr, this, nullptr);
     // The report reads the data; it goes first.
+    m_relatorioComparativo.reset();
     m_relatorio.reset();
     m_dados.reset();
 }
@@ -227,10 +261,10 @@ void TF_RDemonstrativoResultadoExercicio::criarControles() {
 
     rotulo(area, QStringLiteral("Período Relativo a"), top(117));
     cxRadioGroup1 = grupoRadio(area, QStringLiteral("cxRadioGroup1"), m_tipoData,
-                               {{QStringLiteral("Baixa"), 'B'},
-                                {QStringLiteral("Emissão"), 'E'},
-                                {QStringLiteral("Vencimento"), 'V'},
-                                {QStringLiteral("Criação"), 'C'}},
+                               {{IncomeStatementHeaderTexts::dateRuleCaption('B'), 'B'},
+                                {IncomeStatementHeaderTexts::dateRuleCaption('E'), 'E'},
+                                {IncomeStatementHeaderTexts::dateRuleCaption('V'), 'V'},
+                                {IncomeStatementHeaderTexts::dateRuleCaption('C'), 'C'}},
                                top(117), 320);
     auto* resumo = new QLabel(QStringLiteral("(para Resumo das Despesas)"), area);
     // At the row's right end, right-aligned, so the whole text shows.
@@ -262,9 +296,9 @@ void TF_RDemonstrativoResultadoExercicio::criarControles() {
 
     rotulo(area, QStringLiteral("Listar Somente Grupos do Tipo"), top(317));
     RdG_GrupoTipo = grupoRadio(area, QStringLiteral("RdG_GrupoTipo"), m_grupoTipo,
-                               {{QStringLiteral("Produtos"), 'P'},
-                                {QStringLiteral("Materiais e Serviços"), 'M'},
-                                {QStringLiteral("Todos"), 'T'}},
+                               {{IncomeStatementHeaderTexts::groupTypeCaption('P'), 'P'},
+                                {IncomeStatementHeaderTexts::groupTypeCaption('M'), 'M'},
+                                {IncomeStatementHeaderTexts::groupTypeCaption('T'), 'T'}},
                                top(317), 360);
 
     rotulo(area, QStringLiteral("Família"), top(339));
@@ -302,23 +336,16 @@ void TF_RDemonstrativoResultadoExercicio::criarControles() {
     Edt_Grupo->setEnabled(false);
     habilitarGrupo(false);
 
-    // The radio groups take the focus on their chosen item.
-    const QList<QWidget*> ordem{cbxEmpresaLocal,
-                                cbxEmpresa,
-                                Edt_DataInicio,
-                                Edt_DataFim,
-                                m_tipoData->button('V'),
-                                Edt_DataBase,
-                                Edt_ContaContabil,
-                                MAlmoxarifado,
-                                MCategoriaCompra,
-                                m_grupoTipo->button('P'),
-                                Edt_Familia,
-                                Edt_Grupo,
-                                MDesconsideraContas,
-                                MDesconsideraGrupo,
-                                ChkBxMovimentacaoBancaria,
-                                ChkBxQuebrarObjetoCusto};
+    // Every item of a radio group stands in the tab order; only the chosen
+    // one takes the focus from Tab.
+    QList<QWidget*> ordem{cbxEmpresaLocal, cbxEmpresa, Edt_DataInicio, Edt_DataFim};
+    for (QAbstractButton* b : m_tipoData->buttons())
+        ordem << b;
+    ordem << Edt_DataBase << Edt_ContaContabil << MAlmoxarifado << MCategoriaCompra;
+    for (QAbstractButton* b : m_grupoTipo->buttons())
+        ordem << b;
+    ordem << Edt_Familia << Edt_Grupo << MDesconsideraContas << MDesconsideraGrupo
+          << ChkBxMovimentacaoBancaria << ChkBxQuebrarObjetoCusto;
     for (qsizetype i = 1; i < ordem.size(); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
 
@@ -404,6 +431,7 @@ void TF_RDemonstrativoResultadoExercicio::FormShow(QObject* sender) {
 }
 
 void TF_RDemonstrativoResultadoExercicio::CarregarAlmoxarifados() {
+    karve::db::WriteBatch lote;
     ServerHelpers::LimpaClausulaIn(1);
     MAlmoxarifado->clear();
     auto q = novaConsulta(
@@ -419,6 +447,7 @@ void TF_RDemonstrativoResultadoExercicio::CarregarAlmoxarifados() {
         codigos << inteiro(codigo);
         ServerHelpers::InsereClausulaIn(1, QVariant(codigo));
     }
+    lote.commit();
     MAlmoxarifado->setPlainText(codigos.join(QLatin1Char('\n')));
 }
 
@@ -675,10 +704,12 @@ void TF_RDemonstrativoResultadoExercicio::regravarLista(int chave, QPlainTextEdi
 void TF_RDemonstrativoResultadoExercicio::pesquisaMultipla(int chave, QPlainTextEdit* memo,
                                                            bool ignorarBrancos, const QString& sql,
                                                            int defaultOperator) {
+    verificarLinhas(memo, ignorarBrancos);
     regravarLista(chave, memo, ignorarBrancos);
     setActiveControl(memo);
     // One dialog per search, released on every path.
-    auto* dialogo = new karve::search::TF_PesquisaMultiplaSelecao5();
+    // Over this window, so it stays in front of it and never counts as a window of its own.
+    auto* dialogo = new karve::search::TF_PesquisaMultiplaSelecao5(this);
     dialogo->setObjectName(QStringLiteral("F_PesquisaMultiplaSelecao5"));
     karve::search::F_PesquisaMultiplaSelecao5 = dialogo;
     struct Liberar {
@@ -754,26 +785,75 @@ IncomeStatementHeader TF_RDemonstrativoResultadoExercicio::cabecalho() const {
                    ? q->fieldByName(QStringLiteral("RAZAO_SOCIAL"))->asString()
                    : QString();
     };
-    IncomeStatementHeader h;
-    h.empresaLocal = razao(Q_EmpresaLocal);
-    h.empresa = razao(Q_Empresa);
-    h.periodo = Edt_DataInicio->text() + QStringLiteral(" a ") + Edt_DataFim->text();
+    IncomeStatementHeaderTexts::Source s;
+    s.empresaLocal = razao(Q_EmpresaLocal);
+    s.empresa = razao(Q_Empresa);
+    s.dataInicio = Edt_DataInicio->text();
+    s.dataFim = Edt_DataFim->text();
     if (auto* b = m_tipoData->checkedButton())
-        h.relativo = b->text();
-    h.dataBase = Edt_DataBase->text();
-    h.contaContabil = Edt_ContaContabil->text() + QStringLiteral(" - ") + lbNomeEmpenho->text();
-    h.almoxarifado = Almoxarifado;
-    h.categoriaCompra = CategoriaCompra;
+        s.relativo = b->text();
+    s.dataBase = Edt_DataBase->text();
+    s.conta = Edt_ContaContabil->text();
+    s.nomeConta = lbNomeEmpenho->text();
+    s.almoxarifado = Almoxarifado;
+    s.categoriaCompra = CategoriaCompra;
     if (auto* b = m_grupoTipo->checkedButton())
-        h.tipoGrupo = b->text();
-    h.familia = Edt_Familia->text() + QStringLiteral(" - ") + Label11->text();
-    // Only the group prints 0 for an empty edit.
-    h.grupo = (Edt_Grupo->text().isEmpty() ? QStringLiteral("0") : Edt_Grupo->text()) +
-              QStringLiteral(" - ") + Label8->text();
-    h.desconsiderarContas = DesconsideraContas;
-    h.desconsiderarGrupos = DesconsideraGrupo;
-    h.nomeUsuario = ServerHelpers::UsuarioBanco();
-    return h;
+        s.tipoGrupo = b->text();
+    s.familia = Edt_Familia->text();
+    s.nomeFamilia = Label11->text();
+    s.grupo = Edt_Grupo->text();
+    s.nomeGrupo = Label8->text();
+    s.desconsiderarContas = DesconsideraContas;
+    s.desconsiderarGrupos = DesconsideraGrupo;
+    s.nomeUsuario = ServerHelpers::UsuarioBanco();
+    return IncomeStatementHeaderTexts::compose(s);
+}
+
+QString TF_RDemonstrativoResultadoExercicio::mensagem(const QString& chave) const {
+    return siLang_F_Print_Form5->text(chave, siLang_F_Print_Form5->language());
+}
+
+void TF_RDemonstrativoResultadoExercicio::recusar(const QString& texto, QWidget* controle) {
+    MessageService::warning(texto);
+    setActiveControl(controle);
+    karve::Abort();
+}
+
+void TF_RDemonstrativoResultadoExercicio::verificarData(karve::ui::DateEdit* edit,
+                                                        const QString& campo) {
+    if (!edit->isValidDate())
+        recusar(mensagem(QStringLiteral("dataInvalida")).arg(campo, edit->text()), edit);
+}
+
+void TF_RDemonstrativoResultadoExercicio::verificarLinhas(QPlainTextEdit* memo,
+                                                          bool ignorarBrancos) {
+    const std::pair<QPlainTextEdit*, const char*> nomes[] = {
+        {MAlmoxarifado, "Almoxarifado Estoque"},
+        {MCategoriaCompra, "Categoria Compra"},
+        {MDesconsideraContas, "Desconsidera Contas"},
+        {MDesconsideraGrupo, "Desconsiderar Grupos"},
+    };
+    QString nome;
+    for (const auto& [m, n] : nomes)
+        if (m == memo)
+            nome = QString::fromUtf8(n);
+    const QStringList todas = linhas(memo);
+    for (qsizetype i = 0; i < todas.size(); ++i) {
+        const QString& line = todas.at(i);
+        if (line.isEmpty() || (ignorarBrancos && line.trimmed().isEmpty()))
+            continue;
+        qint64 v = 0;
+        if (karve::FormatSettings::tryStrToInt(line, &v) &&
+            v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+            continue;
+        MessageService::warning(mensagem(QStringLiteral("linhaInvalida")).arg(nome, line));
+        setActiveControl(memo);
+        // The caret on the offending line.
+        QTextCursor c(memo->document()->findBlockByNumber(static_cast<int>(i)));
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        memo->setTextCursor(c);
+        karve::Abort();
+    }
 }
 
 void TF_RDemonstrativoResultadoExercicio::B_ImprimeClick(QObject* sender) {
@@ -782,12 +862,22 @@ void TF_RDemonstrativoResultadoExercicio::B_ImprimeClick(QObject* sender) {
 
 void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
     TF_Print_Form5::B_VisualizaClick(sender);
+    verificarData(Edt_DataInicio, QStringLiteral("Período"));
+    verificarData(Edt_DataFim, QStringLiteral("Período"));
     if (!ServerHelpers::ValidaPeriodo(Edt_DataInicio, Edt_DataFim, Edt_DataInicio->value(),
                                       Edt_DataFim->value()))
         karve::Abort();
+    // Without a base date the client, supplier and expense figures would all
+    // silently come out empty.
+    verificarData(Edt_DataBase, QStringLiteral("Data Base"));
+    if (Edt_DataBase->isEmptyDate())
+        recusar(mensagem(QStringLiteral("dataBaseVazia")), Edt_DataBase);
     Edt_ContaContabilExit(this);
     Edt_FamiliaExit(this);
     Edt_GrupoExit(this);
+    for (QPlainTextEdit* memo :
+         {MAlmoxarifado, MDesconsideraContas, MDesconsideraGrupo, MCategoriaCompra})
+        verificarLinhas(memo, false);
 
     Almoxarifado.clear();
     DesconsideraContas.clear();
@@ -799,20 +889,29 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
         {3, MDesconsideraGrupo, &DesconsideraGrupo},
         {4, MCategoriaCompra, &CategoriaCompra},
     };
-    for (const auto& [chave, memo, campo] : listas) {
-        // Each key is rewritten on the server as it is read; a later failure
-        // leaves the keys already written.
-        regravarLista(chave, memo, false);
-        gravarLista(memo, *campo);
-        if (chave == 1 && campo->trimmed().isEmpty()) {
-            MessageService::warning(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
-            setActiveControl(MAlmoxarifado);
-            karve::Abort();
+    {
+        // One commit for all the lists; a failure still leaves the keys
+        // already written, each key being rewritten as its memo is read.
+        karve::db::WriteBatch lote;
+        for (const auto& [chave, memo, campo] : listas) {
+            regravarLista(chave, memo, false);
+            gravarLista(memo, *campo);
+            if (chave == 1 && campo->trimmed().isEmpty()) {
+                MessageService::warning(
+                    QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
+                setActiveControl(MAlmoxarifado);
+                karve::Abort();
+            }
+            if (!campo->trimmed().isEmpty())
+                campo->chop(1);
         }
-        if (!campo->trimmed().isEmpty())
-            campo->chop(1);
+        lote.commit();
     }
 
+    if (comparativo() != PeriodSplit::None) {
+        executarComparativo(sender == B_Imprime);
+        return;
+    }
     // The report stays from run to run (its pipelines find the data's fields
     // by name), so the logo is fetched once per window.
     if (!m_dados)
@@ -835,10 +934,74 @@ void TF_RDemonstrativoResultadoExercicio::prepararRelatorio(bool imprimir) {
     }
     m_relatorio->applyLayoutSwitches(ChkBxQuebrarObjetoCusto->isChecked(),
                                      ChkBxMovimentacaoBancaria->isChecked());
+    mostrar(m_relatorio->report(), imprimir, false);
+}
+
+namespace {
+
+const std::pair<const char*, PeriodSplit> kComparativos[] = {
+    {"Nenhum", PeriodSplit::None},
+    {"Mensal", PeriodSplit::Month},
+    {"Trimestral", PeriodSplit::Quarter},
+    {"Anual", PeriodSplit::Year},
+    {"Ano anterior", PeriodSplit::PreviousYear},
+};
+
+} // namespace
+
+void TF_RDemonstrativoResultadoExercicio::criarComparativo() {
+    QWidget* area = clientArea();
+    auto* rotulo = new QLabel(QStringLiteral("Comparativo"), area);
+    rotulo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rotulo->setGeometry(380, ChkBxMovimentacaoBancaria->y() - 2, 80, 21);
+    cbxComparativo = new QComboBox(area);
+    cbxComparativo->setObjectName(QStringLiteral("cbxComparativo"));
+    for (const auto& [texto, valor] : kComparativos)
+        cbxComparativo->addItem(QString::fromUtf8(texto), static_cast<int>(valor));
+    cbxComparativo->setGeometry(466, ChkBxMovimentacaoBancaria->y() - 2, 150, 21);
+    setTabOrder(ChkBxQuebrarObjetoCusto, cbxComparativo);
+}
+
+PeriodSplit TF_RDemonstrativoResultadoExercicio::comparativo() const {
+    return static_cast<PeriodSplit>(cbxComparativo->currentData().toInt());
+}
+
+void TF_RDemonstrativoResultadoExercicio::setComparativo(PeriodSplit value) {
+    cbxComparativo->setCurrentIndex(cbxComparativo->findData(static_cast<int>(value)));
+}
+
+void TF_RDemonstrativoResultadoExercicio::executarComparativo(bool imprimir) {
+    // The report reads the statement; both are replaced together.
+    m_relatorioComparativo.reset();
+    m_comparativo = std::make_unique<ComparativeStatement>();
+    m_comparativo->run(parametros(), comparativo());
+    bool semDados = true;
+    for (const IncomeStatementFigures& coluna : m_comparativo->columns())
+        semDados = semDados && coluna.query(IncomeStatementFigures::Relatorio).rows.isEmpty();
+    if (semDados) {
+        MessageService::information(QStringLiteral(
+            "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."));
+        karve::Abort();
+    }
+    m_relatorioComparativo = std::make_unique<ComparativeReport>(*m_comparativo);
+    m_relatorioComparativo->setHeader(cabecalho(), ChkBxMovimentacaoBancaria->isChecked(),
+                                      ChkBxQuebrarObjetoCusto->isChecked());
+    m_relatorioComparativo->logoProvider = [] { return ServerHelpers::LogotipoEmpresa(); };
+    mostrar(m_relatorioComparativo->report(), imprimir, true);
+}
+
+void TF_RDemonstrativoResultadoExercicio::mostrar(karve::Report& relatorio, bool imprimir,
+                                                  bool comparativo) {
+    m_mostraComparativo = comparativo;
+    // Set on every run: an export in between may have pointed the report at a file.
+    relatorio.setShowPrintDialog(true);
+    relatorio.setAllowPrintToFile(true);
     if (imprimir) {
-        karve::printing::ReportPrintJob::print(m_relatorio->report(), this);
+        relatorio.setDeviceType(QString::fromLatin1(karve::Report::kPrinterDevice));
+        karve::printing::ReportPrintJob::print(relatorio, this);
         return;
     }
+    relatorio.setDeviceType(QString::fromLatin1(karve::Report::kScreenDevice));
     auto* preview = new karve::printing::TF_Preview(this);
     preview->setObjectName(QStringLiteral("F_Preview"));
     karve::printing::F_Preview = preview;
@@ -846,7 +1009,36 @@ void TF_RDemonstrativoResultadoExercicio::prepararRelatorio(bool imprimir) {
         karve::printing::TF_Preview* p;
         ~Liberar() { p->release(); }
     } liberar{preview};
-    preview->Execute(&m_relatorio->report());
+    preview->exportarPlanilha = [this] {
+        const QString caminho = escolherArquivoPlanilha
+                                    ? escolherArquivoPlanilha()
+                                    : QFileDialog::getSaveFileName(
+                                          karve::printing::F_Preview, QStringLiteral("Planilha"),
+                                          QString(), QStringLiteral("Planilha (*.xlsx)"));
+        if (caminho.isEmpty())
+            return;
+        exportarPlanilha(caminho);
+        MessageService::information(QStringLiteral("Relatório exportado com sucesso"));
+    };
+    preview->Execute(&relatorio);
+}
+
+void TF_RDemonstrativoResultadoExercicio::exportarPlanilha(const QString& caminho) {
+    IncomeStatementWorkbook::Options opcoes;
+    opcoes.header = cabecalho();
+    opcoes.bankMovements = ChkBxMovimentacaoBancaria->isChecked();
+    opcoes.costObjects = ChkBxQuebrarObjetoCusto->isChecked();
+    if (m_mostraComparativo && m_comparativo) {
+        IncomeStatementWorkbook::write(caminho, *m_comparativo, opcoes);
+        return;
+    }
+    if (!m_dados)
+        return;
+    const IncomeStatementParameters p = parametros();
+    ComparativeStatement unico;
+    unico.setFigures({IncomeStatementFigures::read(*m_dados, {p.from, p.to})}, PeriodSplit::None,
+                     false);
+    IncomeStatementWorkbook::write(caminho, unico, opcoes);
 }
 
 } // namespace karve::reports

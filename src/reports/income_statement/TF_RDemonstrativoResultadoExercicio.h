@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComparativePeriods.h"
 #include "IncomeStatementHeader.h"
 #include "IncomeStatementParameters.h"
 #include "TF_Print_Form5.h"
@@ -10,11 +11,15 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
 
+namespace karve {
+class Report;
+}
 namespace karve::db {
 class Query;
 }
@@ -32,6 +37,8 @@ class TF_PesquisaMultiplaSelecao5;
 
 namespace karve::reports {
 
+class ComparativeReport;
+class ComparativeStatement;
 class IncomeStatementData;
 class IncomeStatementReport;
 
@@ -77,6 +84,9 @@ public:
     QToolButton* Btn_PesquisaDesconsiderarGrupo;
     QCheckBox* ChkBxMovimentacaoBancaria;
     QCheckBox* ChkBxQuebrarObjetoCusto;
+    // "Comparativo": none (the single statement), monthly, quarterly, yearly,
+    // or the same period of the year before.
+    QComboBox* cbxComparativo;
 
     // Filled by each report run with the memo lines joined by commas.
     QString Almoxarifado;
@@ -89,6 +99,11 @@ public:
     std::function<karve::search::TF_PesquisaGlobal5*()> pesquisaGlobal5Provider;
     // Called with each multiple-selection dialog just before it opens.
     std::function<void(karve::search::TF_PesquisaMultiplaSelecao5*)> aoAbrirMultiplaSelecao;
+    // Asks where the preview's workbook goes; empty when the user cancels.
+    // A file dialog unless replaced (tests).
+    std::function<QString()> escolherArquivoPlanilha;
+    // Writes the statement now previewed (single or comparative) as a workbook.
+    void exportarPlanilha(const QString& caminho);
     // The data of the last run (null before the first).
     IncomeStatementData* dados() const { return m_dados.get(); }
 
@@ -97,6 +112,10 @@ public:
     void setTipoData(char value);
     char grupoTipo() const;
     void setGrupoTipo(char value);
+    PeriodSplit comparativo() const;
+    void setComparativo(PeriodSplit value);
+    // The comparative statement of the last comparative run (null before).
+    ComparativeStatement* comparativoAtual() const { return m_comparativo.get(); }
 
     void FormShow(QObject* sender) override;
     void cbxEmpresaCloseUp(QObject* sender);
@@ -138,6 +157,13 @@ private:
     karve::search::TF_PesquisaGlobal5* pesquisaGlobal5();
     // Rewrites a value list from a memo before its search.
     void regravarLista(int chave, QPlainTextEdit* memo, bool ignorarBrancos);
+    // Input checks of a run: a warning naming the field, the focus there, the silent abort.
+    QString mensagem(const QString& chave) const;
+    [[noreturn]] void recusar(const QString& texto, QWidget* controle);
+    void verificarData(karve::ui::DateEdit* edit, const QString& campo);
+    // Every line of the memo must be a code (blank lines are skipped; lines of
+    // blanks too when ignorarBrancos).
+    void verificarLinhas(QPlainTextEdit* memo, bool ignorarBrancos);
     void pesquisaMultipla(int chave, QPlainTextEdit* memo, bool ignorarBrancos, const QString& sql,
                           int defaultOperator);
     // Joins a memo's lines into its text field, checking each is an integer.
@@ -145,11 +171,19 @@ private:
     // Builds the report over the run's data and sends it to the printer or
     // the preview window.
     void prepararRelatorio(bool imprimir);
+    void criarComparativo();
+    // Runs the chosen periods side by side and previews or prints them.
+    void executarComparativo(bool imprimir);
+    void mostrar(karve::Report& relatorio, bool imprimir, bool comparativo);
     qint64 empresaSelecionada() const;
 
     karve::search::TF_PesquisaGlobal5* m_pesquisaPropria = nullptr;
     std::unique_ptr<IncomeStatementData> m_dados;
     std::unique_ptr<IncomeStatementReport> m_relatorio;
+    std::unique_ptr<ComparativeStatement> m_comparativo;
+    std::unique_ptr<ComparativeReport> m_relatorioComparativo;
+    // What the preview shows: the comparison, or the single statement.
+    bool m_mostraComparativo = false;
     QButtonGroup* m_tipoData;
     QButtonGroup* m_grupoTipo;
 };

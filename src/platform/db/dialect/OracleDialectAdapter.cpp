@@ -1,5 +1,6 @@
 #include "OracleDialectAdapter.h"
 
+#include "Exception.h"
 #include "SqlQuote.h"
 #include "SqlTokenizer.h"
 
@@ -152,10 +153,29 @@ int matchClose(const Tokens& t, int i, int end) {
     return -1;
 }
 
+// One copy of the list, however long the replacement.
 void replaceRange(Tokens& t, int first, int last, const Tokens& with) {
-    t.remove(first, last - first + 1);
-    for (int k = 0; k < with.size(); ++k)
-        t.insert(first + k, with.at(k));
+    Tokens out;
+    out.reserve(t.size() - (last - first + 1) + with.size());
+    out.append(t.mid(0, first));
+    out.append(with);
+    out.append(t.mid(last + 1));
+    t = std::move(out);
+}
+
+// For each '(' the index of its ')', else -1; one pass over the statement.
+QList<int> closingParens(const Tokens& t) {
+    QList<int> close(t.size(), -1);
+    QList<int> open;
+    for (int i = 0; i < t.size(); ++i) {
+        if (isPunct(t.at(i), '(')) {
+            open.append(i);
+        } else if (isPunct(t.at(i), ')') && !open.isEmpty()) {
+            close[open.last()] = i;
+            open.removeLast();
+        }
+    }
+    return close;
 }
 
 Tokens trimmedTokens(const Tokens& t) {
@@ -256,32 +276,47 @@ void dualTables(Tokens& t) {
     }
 }
 
-// PostgreSQL keeps each session's value lists in its own temporary table;
-// rows arrive as text through a temporary view that converts them.
-void sessionValueLists(Tokens& t) {
-    for (int i = 0; i < t.size(); ++i) {
+// Tables whose rows belong to the session that writes them. On SQLite each
+// connection keeps them in its own temp schema; PostgreSQL keeps them in the
+// session's temporary table, where rows arrive as text through a temporary
+// view that converts them.
+const QSet<QString>& sessionTables() {
+    static const QSet<QString> s{QStringLiteral("karve.clausula_in")};
+    return s;
+}
+
+void sessionTableNames(Tokens& t, OracleDialectAdapter::Target target) {
+    const bool postgres = target == OracleDialectAdapter::Target::Postgres;
+    for (int i = 0; i + 2 < t.size(); ++i) {
         if (!isName(t.at(i)) || (i > 0 && isPunct(t.at(i - 1), '.')))
             continue;
         QStringList parts;
         const int e = readChain(t, i, &parts);
-        if (parts.size() != 2 || parts.at(0).compare(QLatin1String("karve"), Qt::CaseInsensitive) ||
-            parts.at(1).compare(QLatin1String("clausula_in"), Qt::CaseInsensitive)) {
-            i = e;
-            continue;
+        if (parts.size() == 2 && sessionTables().contains(parts.join(QLatin1Char('.')).toLower()) &&
+            !(e + 1 < t.size() && isPunct(t.at(e + 1), '.'))) {
+            t[i] = SqlToken{SqlTokenKind::Identifier,
+                            postgres ? QStringLiteral("pg_temp") : QStringLiteral("temp"),
+                            t.at(i).position};
+            const int p = prevSig(t, i);
+            if (postgres && p >= 0 && isWord(t.at(p), "INTO"))
+                t[e] = SqlToken{SqlTokenKind::Identifier,
+                                unquote(t.at(e)).toLower() + QStringLiteral("_entrada"),
+                                t.at(e).position};
         }
-        const int p = prevSig(t, i);
-        const bool insert = p >= 0 && isWord(t.at(p), "INTO");
-        replaceRange(t, i, e,
-                     lex(insert ? QStringLiteral("pg_temp.clausula_in_entrada")
-                                : QStringLiteral("pg_temp.clausula_in")));
+        i = e;
     }
 }
 
-// Schema-qualified routines, SYSDATE, USER and MINUS.
+// Schema-qualified routines, SYSDATE, USER and MINUS; written into a new list
+// so that many of them cost no more than a few.
 void namesAndPseudoColumns(Tokens& t) {
+    Tokens out;
+    out.reserve(t.size());
     for (int i = 0; i < t.size(); ++i) {
-        if (!isName(t.at(i)) || (i > 0 && isPunct(t.at(i - 1), '.')))
+        if (!isName(t.at(i)) || (i > 0 && isPunct(t.at(i - 1), '.'))) {
+            out.append(t.at(i));
             continue;
+        }
         QStringList parts;
         const int e = readChain(t, i, &parts);
         const int n = nextSig(t, e);
@@ -290,77 +325,112 @@ void namesAndPseudoColumns(Tokens& t) {
             const int p = prevSig(t, i);
             // A table's column list follows its name after INTO and TABLE.
             const bool intoTable = p >= 0 && (isWord(t.at(p), "INTO") || isWord(t.at(p), "TABLE"));
-            if (callFollows && !intoTable) {
-                replaceRange(t, i, e, lex(routineName(parts)));
-            } else if (!callFollows && parts.size() == 3 &&
-                       routineSchemas().contains(parts.first().toLower())) {
-                replaceRange(t, i, e, lex(routineName(parts) + QStringLiteral("()")));
-            } else {
-                i = e;
-            }
+            if (callFollows && !intoTable)
+                out.append(lex(routineName(parts)));
+            else if (!callFollows && parts.size() == 3 &&
+                     routineSchemas().contains(parts.first().toLower()))
+                out.append(lex(routineName(parts) + QStringLiteral("()")));
+            else
+                out.append(t.mid(i, e - i + 1));
+            i = e;
             continue;
         }
         const SqlToken& tok = t.at(i);
-        if (tok.kind != SqlTokenKind::Identifier)
-            continue;
-        if (isWord(tok, "SYSDATE") && !callFollows) {
-            replaceRange(t, i, i, lex(QStringLiteral("\"sysdate\"()")));
-        } else if (isWord(tok, "USER") && !callFollows) {
+        if (tok.kind == SqlTokenKind::Identifier && isWord(tok, "SYSDATE") && !callFollows) {
+            out.append(lex(QStringLiteral("\"sysdate\"()")));
+        } else if (tok.kind == SqlTokenKind::Identifier && isWord(tok, "USER") && !callFollows) {
             const int p = prevSig(t, i);
             if (p < 0 || !isWord(t.at(p), "AS"))
-                replaceRange(t, i, i, lex(QStringLiteral("\"user\"()")));
-        } else if (isWord(tok, "MINUS") && n < t.size() &&
+                out.append(lex(QStringLiteral("\"user\"()")));
+            else
+                out.append(tok);
+        } else if (tok.kind == SqlTokenKind::Identifier && isWord(tok, "MINUS") && n < t.size() &&
                    (isWord(t.at(n), "SELECT") || isPunct(t.at(n), '('))) {
-            t[i].text = QStringLiteral("EXCEPT");
+            out.append(SqlToken{tok.kind, QStringLiteral("EXCEPT"), tok.position});
+        } else {
+            out.append(tok);
         }
     }
+    t = std::move(out);
 }
 
 // decode(e, s1, r1, ..., d) becomes a CASE so that, as on the server, only the
 // chosen result is evaluated: decode(v, 0, 0, x / v) must not divide by zero.
 // "decode_eq" compares the way decode does (null matches null).
-void decodeToCase(Tokens& t) {
-    for (int i = 0; i < t.size(); ++i) {
-        if (!isWord(t.at(i), "DECODE") || (i > 0 && isPunct(t.at(i - 1), '.')))
+//
+// Each decode's arguments are rewritten once, inner decodes included, in one
+// pass. The expression is repeated once per search value, so a decode whose
+// expression nests decodes grows the text; past a bound that is refused.
+constexpr qsizetype kMaxRewrittenTokens = 1000000;
+
+void appendDecodes(const Tokens& t, int begin, int end, const QList<int>& close, Tokens& out);
+
+// The tokens of t[begin, end) without blanks at either end, decodes rewritten.
+Tokens rewrittenArgument(const Tokens& t, int begin, int end, const QList<int>& close) {
+    while (begin < end && isTrivia(t.at(begin)))
+        ++begin;
+    while (end > begin && isTrivia(t.at(end - 1)))
+        --end;
+    Tokens out;
+    appendDecodes(t, begin, end, close, out);
+    return out;
+}
+
+void appendDecodes(const Tokens& t, int begin, int end, const QList<int>& close, Tokens& out) {
+    for (int i = begin; i < end; ++i) {
+        if (!isWord(t.at(i), "DECODE") || (i > 0 && isPunct(t.at(i - 1), '.'))) {
+            out.append(t.at(i));
             continue;
+        }
         const int open = nextSig(t, i);
-        if (open >= t.size() || !isPunct(t.at(open), '('))
+        const int c = open < end && isPunct(t.at(open), '(') ? close.at(open) : -1;
+        if (c < 0 || c >= end) {
+            out.append(t.at(i));
             continue;
-        const int close = matchClose(t, open, t.size());
-        if (close < 0)
-            continue;
-        QList<Tokens> args;
+        }
+        QList<std::pair<int, int>> ranges;
         int start = open + 1;
-        int depth = 0;
-        for (int j = open + 1; j <= close; ++j) {
-            if (isPunct(t.at(j), '('))
-                ++depth;
-            else if (isPunct(t.at(j), ')') && j < close)
-                --depth;
-            if (j == close || (depth == 0 && isPunct(t.at(j), ','))) {
-                args.append(trimmedTokens(t.mid(start, j - start)));
+        for (int j = open + 1; j <= c; ++j) {
+            if (j < c && isPunct(t.at(j), '(') && close.at(j) > 0) {
+                j = close.at(j);
+                continue;
+            }
+            if (j == c || isPunct(t.at(j), ',')) {
+                ranges.append({start, j});
                 start = j + 1;
             }
         }
-        if (args.size() < 3)
+        if (ranges.size() < 3) {
+            out.append(t.at(i));
             continue;
-        Tokens with = lex(QStringLiteral("CASE"));
+        }
+        const Tokens expr = rewrittenArgument(t, ranges.at(0).first, ranges.at(0).second, close);
+        out += lex(QStringLiteral("CASE"));
         int k = 1;
-        for (; k + 1 < args.size(); k += 2) {
-            with += lex(QStringLiteral(" WHEN \"decode_eq\"("));
-            with += args.at(0);
-            with += lex(QStringLiteral(", "));
-            with += args.at(k);
-            with += lex(QStringLiteral(") THEN "));
-            with += args.at(k + 1);
+        for (; k + 1 < ranges.size(); k += 2) {
+            out += lex(QStringLiteral(" WHEN \"decode_eq\"("));
+            out += expr;
+            out += lex(QStringLiteral(", "));
+            out += rewrittenArgument(t, ranges.at(k).first, ranges.at(k).second, close);
+            out += lex(QStringLiteral(") THEN "));
+            out += rewrittenArgument(t, ranges.at(k + 1).first, ranges.at(k + 1).second, close);
+            if (out.size() > kMaxRewrittenTokens)
+                throw EDatabaseError(QStringLiteral("SQL statement too large once rewritten"));
         }
-        if (k < args.size()) {
-            with += lex(QStringLiteral(" ELSE "));
-            with += args.at(k);
+        if (k < ranges.size()) {
+            out += lex(QStringLiteral(" ELSE "));
+            out += rewrittenArgument(t, ranges.at(k).first, ranges.at(k).second, close);
         }
-        with += lex(QStringLiteral(" END"));
-        replaceRange(t, i, close, with);
+        out += lex(QStringLiteral(" END"));
+        i = c;
     }
+}
+
+void decodeToCase(Tokens& t) {
+    Tokens out;
+    out.reserve(t.size());
+    appendDecodes(t, 0, static_cast<int>(t.size()), closingParens(t), out);
+    t = std::move(out);
 }
 
 // ---- division -------------------------------------------------------------
@@ -583,8 +653,12 @@ void mergeDivisions(QList<Item>& items) {
                     QStringLiteral("\"ora_div\"(") + left + QStringLiteral(", ") + right +
                         QLatin1Char(')'),
                     SqlToken{SqlTokenKind::Identifier, QString(), -1}};
-        items.remove(s, e - s + 1);
-        items.insert(s, merged);
+        // The merged items become empty blanks rather than leaving the list,
+        // so many divisions cost no more than a few.
+        items[s] = merged;
+        for (int m = s + 1; m <= e; ++m)
+            items[m] =
+                Item{Item::Trivia, QString(), SqlToken{SqlTokenKind::Whitespace, QString(), -1}};
         k = s;
     }
 }
@@ -636,8 +710,7 @@ QString adaptStatement(Tokens t, OracleDialectAdapter::Target target) {
         return role;
     emptyStringsToNull(t);
     deleteWithoutFrom(t);
-    if (target == OracleDialectAdapter::Target::Postgres)
-        sessionValueLists(t);
+    sessionTableNames(t, target);
     tableFunctions(t);
     dualTables(t);
     namesAndPseudoColumns(t);
@@ -714,11 +787,37 @@ bool adaptBlock(const Tokens& t, OracleDialectAdapter::Target target, QStringLis
     return true;
 }
 
+// The rewrite descends one level per parenthesis and CASE; a statement
+// nested deeper than the server accepts is refused before it can exhaust the
+// stack.
+void checkNesting(const Tokens& t) {
+    QList<char> open;
+    for (const SqlToken& tok : t) {
+        if (isPunct(tok, '('))
+            open.append('(');
+        else if (isWord(tok, "CASE"))
+            open.append('C');
+        else if (isPunct(tok, ')')) {
+            while (!open.isEmpty() && open.last() == 'C')
+                open.removeLast();
+            if (!open.isEmpty())
+                open.removeLast();
+        } else if (isWord(tok, "END") && !open.isEmpty() && open.last() == 'C') {
+            open.removeLast();
+        }
+        if (open.size() > OracleDialectAdapter::kMaxNesting)
+            throw EDatabaseError(
+                QStringLiteral("SQL statement nested too deeply (more than %1 levels)")
+                    .arg(OracleDialectAdapter::kMaxNesting));
+    }
+}
+
 } // namespace
 
 QStringList OracleDialectAdapter::adapt(const QString& oracleSql, Target target) {
     Tokens t = SqlTokenizer::tokenize(oracleSql);
     t.removeLast();
+    checkNesting(t);
     QStringList block;
     const int b = firstSig(t);
     if (b < t.size() && isWord(t.at(b), "BEGIN")) {

@@ -18,10 +18,14 @@ class OracleDialectAdapter {
 public:
     enum class Target { Sqlite, Postgres };
 
+    // Parentheses and CASE expressions nest at most this deep; the server
+    // refuses deeper statements too.
+    static constexpr int kMaxNesting = 128;
+
     // Returns the statements that together do what the Oracle text does, in order
     // (an anonymous block becomes several). Parameters stay as ":name" tokens.
     // Anything not understood is passed through as written (the engine then fails with its
-    // message).
+    // message). Throws karve::EDatabaseError for a statement nested deeper than kMaxNesting.
     static QStringList adapt(const QString& oracleSql, Target target = Target::Sqlite);
 };
 

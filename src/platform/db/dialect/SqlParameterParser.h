@@ -12,7 +12,7 @@ struct PositionalSql {
 
 // Turns ":name" parameters into "?" placeholders; names lists each occurrence
 // in order, as written. Colons inside strings, quoted identifiers, comments,
-// "::" and ":=" are not parameters.
+// "::" and ":=" are not parameters. Comments are left out of the text.
 class SqlParameterParser {
 public:
     static PositionalSql toPositional(const QString& sql);

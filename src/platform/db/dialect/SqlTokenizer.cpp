@@ -88,6 +88,9 @@ QList<SqlToken> SqlTokenizer::tokenize(const QString& sql) {
             push(SqlTokenKind::Comment, end < 0 ? n - i : end + 2 - i);
         } else if (c == QLatin1Char('\'')) {
             push(SqlTokenKind::String, quotedLength(sql, i, c));
+        } else if ((c == QLatin1Char('x') || c == QLatin1Char('X')) && next == QLatin1Char('\'')) {
+            // A blob literal is one piece, so its quotes are never read as an empty text.
+            push(SqlTokenKind::String, 1 + quotedLength(sql, i + 1, next));
         } else if (c == QLatin1Char('"')) {
             push(SqlTokenKind::QuotedIdentifier, quotedLength(sql, i, c));
         } else if (isIdentStart(c)) {

@@ -28,6 +28,10 @@ const QString kInvalidNumber = QStringLiteral("ORA-01722: invalid number");
 const QString kDivisorZero = QStringLiteral("ORA-01476: divisor is equal to zero");
 const QString kTooFewArguments = QStringLiteral("ORA-00938: not enough arguments for function");
 const QString kDefaultDateModel = QStringLiteral("DD/MM/YYYY");
+// The longest text the module's text types hold on the server.
+constexpr int kMaxTextLength = 4000;
+const QString kTextTooLong =
+    QStringLiteral("padded text longer than %1 characters").arg(kMaxTextLength);
 
 bool isNull(sqlite3_value* v) {
     return sqlite3_value_type(v) == SQLITE_NULL;
@@ -139,8 +143,10 @@ int compareValues(sqlite3_value* a, sqlite3_value* b, bool* comparable) {
     }
     const int na = sqlite3_value_bytes(a);
     const int nb = sqlite3_value_bytes(b);
-    const int c = std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b),
-                              static_cast<size_t>(std::min(na, nb)));
+    // An empty value may come without any buffer at all.
+    const int c = std::min(na, nb) == 0 ? 0
+                                        : std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b),
+                                                      static_cast<size_t>(std::min(na, nb)));
     if (c != 0)
         return c < 0 ? -1 : 1;
     return na < nb ? -1 : (na > nb ? 1 : 0);
@@ -427,6 +433,8 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
         sqlite3_result_null(ctx);
         return;
     }
+    if (width > kMaxTextLength)
+        throw FunctionError(kTextTooLong);
     QList<uint> out;
     if (text.size() >= width) {
         out = text.mid(0, width);

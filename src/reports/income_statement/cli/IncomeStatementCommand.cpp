@@ -1,18 +1,26 @@
 #include "IncomeStatementCommand.h"
 
+#include "ComparativeExport.h"
+#include "ComparativeReport.h"
+#include "ComparativeStatement.h"
 #include "IncomeStatementData.h"
+#include "IncomeStatementHeaderTexts.h"
 #include "IncomeStatementReport.h"
+#include "IncomeStatementWorkbook.h"
+#include "StatementText.h"
 
 #include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "Field.h"
+#include "OutputFile.h"
 #include "Query.h"
 #include "Report.h"
 #include "ReportDocument.h"
 #include "ReportPdfDevice.h"
 #include "ServerHelpers.h"
 #include "Session.h"
+#include "StandInDatabase.h"
 #include "StandInEngineBinding.h"
 
 #include <QDir>
@@ -20,7 +28,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QLocale>
+#include <QSet>
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
@@ -40,7 +49,11 @@ double parseDate(const QString& option, const QString& text) {
     const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
     if (!d.isValid())
         throw UsageError(QStringLiteral("%1: not a date (DD/MM/YYYY): %2").arg(option, text));
-    return DateTimeValue::fromDate(d);
+    // Date value 0 means "no date" to the period check.
+    const double value = DateTimeValue::fromDate(d);
+    if (value <= 0)
+        throw UsageError(QStringLiteral("%1: dates start on 31/12/1899: %2").arg(option, text));
+    return value;
 }
 
 double parseCode(const QString& option, const QString& text) {
@@ -75,46 +88,15 @@ db::Query* queryOf(const IncomeStatementData& data, const char* name) {
 }
 
 QString csvCell(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    QString text = v.toString();
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n'))) {
-        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        text = QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
+    return StatementText::csvCell(v);
 }
 
 QString jsonString(const QString& text) {
-    // QJsonDocument escapes exactly as JSON wants; reuse it for one string.
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    return StatementText::jsonString(text);
 }
 
-// Numbers with 15 significant digits, so sums print as the server's values
-// rather than as binary noise.
 QString jsonValue(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("null");
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return QStringLiteral("null");
-        return QString::number(d, 'g', 15);
-    }
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return QString::number(v.toLongLong());
-    default:
-        return jsonString(v.toString());
-    }
+    return StatementText::jsonValue(v);
 }
 
 } // namespace
@@ -124,8 +106,13 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
     bool haveTo = false;
     bool haveBase = false;
     bool haveCompany = false;
+    QSet<QString> given;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString opt = arguments.at(i);
+        // A repeated option is a typing slip more often than a change of mind.
+        if (opt.startsWith(QLatin1String("--")) && given.contains(opt))
+            throw UsageError(QStringLiteral("%1: given more than once").arg(opt));
+        given.insert(opt);
         auto value = [&]() -> QString {
             if (i + 1 >= arguments.size())
                 throw UsageError(QStringLiteral("%1: value missing").arg(opt));
@@ -145,7 +132,11 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
             m_params.to = parseDate(opt, value());
             haveTo = true;
         } else if (opt == QLatin1String("--base-date")) {
-            m_params.baseDate = parseDate(opt, value());
+            const QString text = value();
+            // Without it the client, supplier and expense lines come out empty.
+            if (text.trimmed().isEmpty())
+                throw UsageError(QStringLiteral("--base-date: the base date is required"));
+            m_params.baseDate = parseDate(opt, text);
             haveBase = true;
         } else if (opt == QLatin1String("--date-rule"))
             m_params.dateRule = parseLetter(opt, value(), "BEVC");
@@ -175,8 +166,23 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
         else if (opt == QLatin1String("--format")) {
             m_format = value().toLower();
             if (m_format != QLatin1String("json") && m_format != QLatin1String("csv") &&
-                m_format != QLatin1String("pdf"))
-                throw UsageError(QStringLiteral("--format: json, csv or pdf"));
+                m_format != QLatin1String("pdf") && m_format != QLatin1String("xlsx"))
+                throw UsageError(QStringLiteral("--format: json, csv, pdf or xlsx"));
+        } else if (opt == QLatin1String("--periods")) {
+            const QString word = value();
+            const std::optional<PeriodSplit> split = ComparativePeriods::fromWord(word);
+            if (!split)
+                throw UsageError(QStringLiteral("--periods: month, quarter or year: %1").arg(word));
+            if (m_split != PeriodSplit::None)
+                throw UsageError(QStringLiteral("--periods and --compare exclude each other"));
+            m_split = *split;
+        } else if (opt == QLatin1String("--compare")) {
+            const QString word = value();
+            if (word.toLower() != QLatin1String("previous-year"))
+                throw UsageError(QStringLiteral("--compare: previous-year: %1").arg(word));
+            if (m_split != PeriodSplit::None)
+                throw UsageError(QStringLiteral("--periods and --compare exclude each other"));
+            m_split = PeriodSplit::PreviousYear;
         } else if (opt == QLatin1String("--output"))
             m_output = value();
         else if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
@@ -186,11 +192,15 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
             throw UsageError(QStringLiteral("unknown option: %1").arg(opt));
     }
     if (m_format == QLatin1String("pdf") && m_output.isEmpty())
-        throw UsageError(QStringLiteral("--format pdf needs --output FILE"));
+        throw UsageError(
+            QStringLiteral("--format pdf needs --output FILE (- for standard output)"));
+    if (m_format == QLatin1String("xlsx") && m_output.isEmpty())
+        throw UsageError(QStringLiteral("--format xlsx needs --output FILE"));
     if (m_database.isEmpty() || !haveCompany || !haveFrom || !haveTo)
         throw UsageError(QStringLiteral("--db, --company, --from and --to are required"));
     if (m_params.to < m_params.from)
         throw UsageError(QStringLiteral("the end date is before the start date"));
+    m_baseDateGiven = haveBase;
     if (!haveBase)
         m_params.baseDate = m_params.to;
     // A server URI is checked by connecting.
@@ -198,12 +208,18 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
     if (!host::StandInEngineBinding::isServer(m_database) &&
         (!dir.exists() || dir.entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty()))
         throw UsageError(QStringLiteral("no database at %1").arg(m_database));
+    // Checked before the database opens, so a refused path changes nothing.
+    if (!m_output.isEmpty())
+        OutputFile::check(m_output, host::StandInEngineBinding::isServer(m_database)
+                                        ? QStringList{}
+                                        : QStringList{m_database});
 }
 
 QList<qint64> IncomeStatementCommand::activeWarehouses() const {
     db::Query q;
     q.setSqlText(QStringLiteral("SELECT codigo_almoxarifado FROM karve_mat.almoxarifado "
-                                "WHERE codigo_empresa = :codigo_empresa AND ativo = 1 "
+                                "WHERE (codigo_empresa = :codigo_empresa OR :codigo_empresa = 0) "
+                                "AND ativo = 1 "
                                 "ORDER BY codigo_almoxarifado"));
     q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(m_params.company);
     q.open();
@@ -266,14 +282,15 @@ QString IncomeStatementCommand::usage() {
         "queries (JSON or CSV) or the printed statement (PDF).\n"
         "\n"
         "  --db FOLDER|URI           the stand-in database folder or a PostgreSQL URI\n"
-        "  --company N               company code (0: any)\n"
+        "  --company N               company code (0: any, with the active warehouses of all)\n"
         "  --branch N                branch company code (0: any)\n"
         "  --from DD/MM/YYYY         period start\n"
         "  --to DD/MM/YYYY           period end\n"
         "  --base-date DD/MM/YYYY    base date (default: the period end)\n"
         "  --date-rule B|E|V|C       expense dates: payment, issue, due (default), creation\n"
         "  --account N               one expense account (0: all)\n"
-        "  --warehouses N,N,...      warehouses whose stock counts (default: the active ones)\n"
+        "  --warehouses N,N,...      warehouses whose stock counts (default: the company's\n"
+        "                            active ones)\n"
         "  --categories N,N,...      purchase categories that count (default: all)\n"
         "  --group-type P|M|T        products (default), materials and services, all\n"
         "  --family N                product family (0: all)\n"
@@ -282,100 +299,25 @@ QString IncomeStatementCommand::usage() {
         "  --exclude-groups N,...    product groups left out\n"
         "  --bank-movements          list bank movements among the expenses\n"
         "  --cost-objects            break the expenses down by cost object\n"
-        "  --format json|csv|pdf     output format (default json)\n"
-        "  --output FILE             write to FILE instead of standard output (needed for pdf)\n"
+        "  --periods month|quarter|year  the period split into columns, then the whole period\n"
+        "  --compare previous-year   the same period one year earlier beside the chosen one\n"
+        "  --format json|csv|pdf|xlsx  output format (default json); xlsx: the statement as a\n"
+        "                            workbook\n"
+        "  --output FILE             write to FILE instead of standard output (needed for pdf\n"
+        "                            and xlsx; - is standard output); a pipe or a device is\n"
+        "                            written directly, a regular file replaced only when\n"
+        "                            complete; never a folder or a file inside the --db folder\n"
         "  --help                    show this text\n"
         "\n"
-        "Exit codes: 0 done, 1 database or file error, 2 bad input.\n");
+        "Each option may be given once. Dates start on 31/12/1899.\n"
+        "\n"
+        "Exit codes: 0 done, 1 database or file error, 2 bad input, 3 no data for the\n"
+        "parameters (json and csv still write the empty result, pdf writes nothing).\n");
 }
 
-namespace {
-
-// One text column of the first row, or empty; the value is bound.
-QString lookUp(const QString& sql, double code) {
-    db::Query q;
-    q.setSqlText(sql);
-    q.paramByName(QStringLiteral("codigo")).setAsFloat(code);
-    q.open();
-    return q.isEmpty() || q.field(0)->isNull() ? QString() : q.field(0)->asString();
-}
-
-QString joined(const QList<qint64>& codes) {
-    QStringList parts;
-    for (qint64 c : codes)
-        parts << QString::number(c);
-    return parts.join(QLatin1Char(','));
-}
-
-QString dateText(double dateTime) {
-    return DateTimeValue::toDateTime(dateTime).date().toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-// The codes as an edit shows them: empty for "none chosen".
-QString codeText(double code) {
-    return code > 0 ? QString::number(static_cast<qint64>(code)) : QString();
-}
-
-} // namespace
-
-IncomeStatementHeader IncomeStatementCommand::headerTexts() const {
-    IncomeStatementHeader h;
-    const QString companySql =
-        QStringLiteral("SELECT razao_social FROM karve_fis.empresa WHERE codigo_empresa = :codigo");
-    h.empresaLocal =
-        m_params.branch > 0 ? lookUp(companySql, m_params.branch) : QStringLiteral(" <Todas>");
-    h.empresa =
-        m_params.company > 0 ? lookUp(companySql, m_params.company) : QStringLiteral(" <Todas>");
-    h.periodo = dateText(m_params.from) + QStringLiteral(" a ") + dateText(m_params.to);
-    switch (m_params.dateRule) {
-    case 'B':
-        h.relativo = QStringLiteral("Baixa");
-        break;
-    case 'E':
-        h.relativo = QStringLiteral("Emissão");
-        break;
-    case 'C':
-        h.relativo = QStringLiteral("Criação");
-        break;
-    default:
-        h.relativo = QStringLiteral("Vencimento");
-    }
-    h.dataBase = dateText(m_params.baseDate);
-    h.contaContabil =
-        codeText(m_params.account) + QStringLiteral(" - ") +
-        (m_params.account > 0 ? lookUp(QStringLiteral("SELECT descricao FROM karve_ger.empenho "
-                                                      "WHERE codigo_empenho = :codigo"),
-                                       m_params.account)
-                              : QStringLiteral("<Todas>"));
-    h.almoxarifado = joined(m_params.warehouses);
-    h.categoriaCompra = joined(m_params.categories);
-    h.tipoGrupo = m_params.groupType == 'M'   ? QStringLiteral("Materiais e Serviços")
-                  : m_params.groupType == 'T' ? QStringLiteral("Todos")
-                                              : QStringLiteral("Produtos");
-    h.familia = codeText(m_params.family) + QStringLiteral(" - ") +
-                (m_params.family > 0 ? lookUp(QStringLiteral("SELECT nome FROM karve_mat.familia "
-                                                             "WHERE codigo_familia = :codigo"),
-                                              m_params.family)
-                                     : QStringLiteral("<Todas>"));
-    // An empty group edit prints as 0.
-    h.grupo = QString::number(static_cast<qint64>(m_params.group)) + QStringLiteral(" - ") +
-              (m_params.group > 0 ? lookUp(QStringLiteral("SELECT nome FROM karve_mat.grupo "
-                                                          "WHERE codigo_grupo = :codigo"),
-                                           m_params.group)
-                                  : QStringLiteral("<Todos>"));
-    h.desconsiderarContas = joined(m_params.excludedAccounts);
-    h.desconsiderarGrupos = joined(m_params.excludedGroups);
-    try {
-        h.nomeUsuario = plugin::ServerHelpers::UsuarioBanco();
-    } catch (const Exception&) {
-        // The footer's user name is a courtesy; the statement prints without it.
-    }
-    return h;
-}
-
-void IncomeStatementCommand::writePdf(IncomeStatementData& data) const {
+QByteArray IncomeStatementCommand::pdf(IncomeStatementData& data) const {
     IncomeStatementReport report(data);
-    const IncomeStatementHeader header = headerTexts();
+    const IncomeStatementHeader header = IncomeStatementHeaderTexts::fromParameters(m_params);
     report.headerProvider = [header] { return header; };
     const double company = m_params.company;
     report.logoProvider = [company]() -> std::unique_ptr<QImage> {
@@ -393,7 +335,33 @@ void IncomeStatementCommand::writePdf(IncomeStatementData& data) const {
     };
     report.applyLayoutSwitches(m_params.costObjects, m_params.bankMovements);
     const std::shared_ptr<ReportDocument> document = report.report().generate();
-    ReportPdfDevice::write(*document, m_output);
+    return ReportPdfDevice::bytes(*document);
+}
+
+int IncomeStatementCommand::writeComparative() const {
+    ComparativeStatement statement;
+    // Without a base date each column's base date is its own end, as a
+    // single run of that period would take it.
+    statement.run(m_params, m_split, !m_baseDateGiven);
+    if (m_format == QLatin1String("xlsx")) {
+        IncomeStatementWorkbook::Options options;
+        options.header = IncomeStatementHeaderTexts::fromParameters(m_params);
+        options.bankMovements = m_params.bankMovements;
+        options.costObjects = m_params.costObjects;
+        IncomeStatementWorkbook::write(m_output, statement, options);
+        return Ok;
+    }
+    if (m_format == QLatin1String("pdf")) {
+        ComparativeReport report(statement);
+        report.setHeader(IncomeStatementHeaderTexts::fromParameters(m_params),
+                         m_params.bankMovements, m_params.costObjects);
+        ReportPdfDevice::write(*report.report().generate(), m_output);
+        return Ok;
+    }
+    const QByteArray bytes = m_format == QLatin1String("csv") ? ComparativeExport::csv(statement)
+                                                              : ComparativeExport::json(statement);
+    OutputFile::write(m_output.isEmpty() ? QStringLiteral("-") : m_output, bytes);
+    return Ok;
 }
 
 int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, QTextStream* out) {
@@ -434,31 +402,33 @@ int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, 
             if (m_params.warehouses.isEmpty()) {
                 err << "Atenção! O Almoxarifado deve ser informado!." << Qt::endl;
                 code = BadInput;
+            } else if (m_split != PeriodSplit::None || m_format == QLatin1String("xlsx")) {
+                code = writeComparative();
             } else {
                 IncomeStatementData data;
                 data.run(m_params);
+                const bool noData = data.relatorio()->isEmpty();
+                if (noData)
+                    err << "Atenção! Não há dados para a Impressão do Relatório para os "
+                           "parâmetros informados!."
+                        << Qt::endl;
+                // A statement without rows prints nothing; the rows' formats
+                // still write their (empty) result.
                 if (m_format == QLatin1String("pdf")) {
-                    writePdf(data);
-                } else if (const QByteArray bytes = render(data); m_output.isEmpty()) {
-                    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-                    std::fflush(stdout);
+                    if (!noData)
+                        OutputFile::write(m_output, pdf(data));
                 } else {
-                    // Written beside the target and renamed at the end, so a
-                    // failure never leaves half a file.
-                    QSaveFile file(m_output);
-                    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-                        !file.commit()) {
-                        err << "cannot write " << m_output << ": " << file.errorString()
-                            << Qt::endl;
-                        code = ServerError;
-                    }
+                    OutputFile::write(m_output.isEmpty() ? QStringLiteral("-") : m_output,
+                                      render(data));
                 }
+                if (noData)
+                    code = NoData;
             }
         }
         db::Session::defaultSession().closeConnection(handle);
         return code;
     } catch (const Exception& e) {
-        err << e.message() << Qt::endl;
+        err << standin::StandInDatabase::describeFailure(m_database, e.message()) << Qt::endl;
     } catch (const std::exception& e) {
         err << e.what() << Qt::endl;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IncomeStatementHeader.h"
+#include "ComparativePeriods.h"
 #include "IncomeStatementParameters.h"
 
 #include <QString>
@@ -17,7 +17,7 @@ class IncomeStatementData;
 // printed statement as PDF.
 class IncomeStatementCommand {
 public:
-    enum ExitCode { Ok = 0, ServerError = 1, BadInput = 2 };
+    enum ExitCode { Ok = 0, ServerError = 1, BadInput = 2, NoData = 3 };
 
     // arguments without the program name; messages go to err, --help to out
     // (standard output when none is given).
@@ -30,15 +30,19 @@ private:
     void parse(const QStringList& arguments);
     QList<qint64> activeWarehouses() const;
     QByteArray render(const IncomeStatementData& data) const;
-    // Lays the statement out and writes it to m_output as PDF.
-    void writePdf(IncomeStatementData& data) const;
-    IncomeStatementHeader headerTexts() const;
+    // The statement laid out as the window prints it, as a PDF file's bytes.
+    QByteArray pdf(IncomeStatementData& data) const;
+    // Several periods side by side (--periods, --compare), and the workbook of
+    // any run; writes the chosen format. Returns the exit code.
+    int writeComparative() const;
 
     QString m_database;
     QString m_format = QStringLiteral("json");
     QString m_output;
     bool m_haveWarehouses = false;
     bool m_help = false;
+    bool m_baseDateGiven = false;
+    PeriodSplit m_split = PeriodSplit::None;
     IncomeStatementParameters m_params;
 };
 

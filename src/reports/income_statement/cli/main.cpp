@@ -1,10 +1,12 @@
 #include "IncomeStatementCommand.h"
+#include "QtDiagnostics.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    karve::QtDiagnostics::keepQuiet();
     // Laying out a PDF needs fonts, hence a GUI application; without a display
     // it runs on the off-screen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&

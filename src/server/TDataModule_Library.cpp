@@ -8,6 +8,7 @@
 #include "ModuleConfig.h"
 #include "Query.h"
 #include "SqlQuote.h"
+#include "ToolkitTranslations.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,8 @@ namespace karve::plugin {
 TDataModule_Library::TDataModule_Library(QObject* owner)
     : QObject(owner), Database1(new db::Database(this)),
       siLangDispatcher_Main(new ui::LanguageDispatcher(this)),
-      cxLocalizer(new ui::ControlLocalizer(this)) {
+      cxLocalizer(new ui::ControlLocalizer(this)),
+      qtTranslations(new ui::ToolkitTranslations(siLangDispatcher_Main, this)) {
     setObjectName(QStringLiteral("DataModule_Library"));
     Database1->setObjectName(QStringLiteral("Database1"));
     Database1->setDatabaseName(QStringLiteral("Data_Base"));

@@ -1,0 +1,32 @@
+#include "BenchSetup.h"
+
+#include "DateTimeValue.h"
+#include "Field.h"
+#include "Query.h"
+
+#include <sys/resource.h>
+
+namespace karve::bench {
+
+reports::IncomeStatementParameters BenchSetup::yearParameters(const QDate& end) {
+    reports::IncomeStatementParameters p;
+    p.company = 1;
+    p.from = DateTimeValue::fromDate(end.addYears(-1).addDays(1));
+    p.to = DateTimeValue::fromDate(end);
+    p.baseDate = p.to;
+    p.groupType = 'T';
+    db::Query w;
+    w.setSqlText(QStringLiteral("select codigo_almoxarifado from karve_mat.almoxarifado "
+                                "where codigo_empresa = 1 and ativo = 1 order by 1"));
+    for (w.open(); !w.eof(); w.next())
+        p.warehouses << w.field(0)->asInteger();
+    return p;
+}
+
+double BenchSetup::peakMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+} // namespace karve::bench

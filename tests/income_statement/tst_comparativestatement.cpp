@@ -1,0 +1,413 @@
+// The comparative statement over a small fixture database: every column is
+// the single run of its period, the analysis columns, and the workbook.
+#include "ComparativeExport.h"
+#include "ComparativePeriods.h"
+#include "ComparativeStatement.h"
+#include "IncomeStatementData.h"
+#include "IncomeStatementFigures.h"
+#include "IncomeStatementParameters.h"
+#include "IncomeStatementWorkbook.h"
+
+#include "DateTimeValue.h"
+#include "FixtureSql.h"
+#include "PeriodFixture.h"
+#include "TestDatabase.h"
+#include "XlsxReader.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+using karve::reports::ComparativeExport;
+using karve::reports::ComparativeLine;
+using karve::reports::ComparativePeriods;
+using karve::reports::ComparativeStatement;
+using karve::reports::IncomeStatementData;
+using karve::reports::IncomeStatementFigures;
+using karve::reports::IncomeStatementParameters;
+using karve::reports::IncomeStatementWorkbook;
+using karve::reports::PeriodSplit;
+using karve::reports::QueryRows;
+using karve::reports::StatementPeriod;
+using karve::test::FixtureSql;
+
+namespace {
+
+IncomeStatementParameters parameters(const QString& from, const QString& to, bool costObjects) {
+    IncomeStatementParameters p;
+    p.company = 1;
+    p.from = FixtureSql::day(from);
+    p.to = FixtureSql::day(to);
+    p.baseDate = FixtureSql::day(QStringLiteral("2024-12-31"));
+    p.warehouses = {10};
+    p.costObjects = costObjects;
+    return p;
+}
+
+IncomeStatementFigures singleRun(IncomeStatementParameters p, const StatementPeriod& period) {
+    p.from = period.from;
+    p.to = period.to;
+    IncomeStatementData data;
+    data.run(p);
+    return IncomeStatementFigures::read(data, period);
+}
+
+QString day(double value) {
+    return karve::DateTimeValue::toDate(value).toString(Qt::ISODate);
+}
+
+QString periodText(const StatementPeriod& p) {
+    return day(p.from) + QLatin1Char('/') + day(p.to);
+}
+
+const ComparativeLine* lineNamed(const ComparativeStatement& s, const QString& caption) {
+    for (const ComparativeLine& l : s.lines()) {
+        if (l.caption == caption)
+            return &l;
+    }
+    return nullptr;
+}
+
+IncomeStatementFigures figures(double sales, double net) {
+    IncomeStatementFigures f;
+    f.queries[IncomeStatementFigures::Relatorio] =
+        QueryRows{QStringLiteral("Qr_Relatorio"),
+                  {QStringLiteral("VALOR_TOTAL_VENDA"), QStringLiteral("SALDO"),
+                   QStringLiteral("LUCRO_BRUTO")},
+                  {{sales, 0.0, sales}}};
+    f.queries[IncomeStatementFigures::LucroLiquido] =
+        QueryRows{QStringLiteral("Qr_LucroLiquido"), {QStringLiteral("LUCRO_LIQUIDO")}, {{net}}};
+    return f;
+}
+
+} // namespace
+
+class TestComparativeStatement : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void periods_data();
+    void periods();
+    void columnsEqualSingleRuns_data();
+    void columnsEqualSingleRuns();
+    void previousYearAcrossLeapDay();
+    void analysis_data();
+    void analysis();
+    void accountInOneMonthOnly_data();
+    void accountInOneMonthOnly();
+    void jsonAndCsv();
+    void workbookReadBack();
+};
+
+void TestComparativeStatement::periods_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("split");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("firstCaption");
+
+    QTest::newRow("months cut at both ends")
+        << "2024-01-15"
+        << "2024-03-10" << int(PeriodSplit::Month)
+        << QStringList{"2024-01-15/2024-01-31", "2024-02-01/2024-02-29", "2024-03-01/2024-03-10"}
+        << "15/01/24 a 31/01/24";
+    QTest::newRow("a whole year by month")
+        << "2025-01-01"
+        << "2025-12-31" << int(PeriodSplit::Month)
+        << QStringList{"2025-01-01/2025-01-31", "2025-02-01/2025-02-28", "2025-03-01/2025-03-31",
+                       "2025-04-01/2025-04-30", "2025-05-01/2025-05-31", "2025-06-01/2025-06-30",
+                       "2025-07-01/2025-07-31", "2025-08-01/2025-08-31", "2025-09-01/2025-09-30",
+                       "2025-10-01/2025-10-31", "2025-11-01/2025-11-30", "2025-12-01/2025-12-31"}
+        << "jan/2025";
+    QTest::newRow("quarters") << "2024-02-01"
+                              << "2024-08-31" << int(PeriodSplit::Quarter)
+                              << QStringList{"2024-02-01/2024-03-31", "2024-04-01/2024-06-30",
+                                             "2024-07-01/2024-08-31"}
+                              << "01/02/24 a 31/03/24";
+    QTest::newRow("years") << "2023-01-01"
+                           << "2024-06-30" << int(PeriodSplit::Year)
+                           << QStringList{"2023-01-01/2023-12-31", "2024-01-01/2024-06-30"}
+                           << "2023";
+    QTest::newRow("one day") << "2024-02-29"
+                             << "2024-02-29" << int(PeriodSplit::Month)
+                             << QStringList{"2024-02-29/2024-02-29"} << "29/02/24 a 29/02/24";
+    QTest::newRow("previous year, leap day")
+        << "2024-02-01"
+        << "2024-02-29" << int(PeriodSplit::PreviousYear)
+        << QStringList{"2023-02-01/2023-02-28", "2024-02-01/2024-02-29"} << "01/02/23 a 28/02/23";
+    QTest::newRow("previous year from a leap day")
+        << "2024-02-29"
+        << "2024-03-31" << int(PeriodSplit::PreviousYear)
+        << QStringList{"2023-02-28/2023-03-31", "2024-02-29/2024-03-31"} << "28/02/23 a 31/03/23";
+}
+
+void TestComparativeStatement::periods() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, split);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, firstCaption);
+    const StatementPeriod chosen{FixtureSql::day(from), FixtureSql::day(to)};
+    const auto s = static_cast<PeriodSplit>(split);
+    QStringList got;
+    const QList<StatementPeriod> periods = ComparativePeriods::periods(chosen, s);
+    for (const StatementPeriod& p : periods)
+        got << periodText(p);
+    QCOMPARE(got, expected);
+    QCOMPARE(ComparativePeriods::caption(periods.first(), s), firstCaption);
+}
+
+void TestComparativeStatement::columnsEqualSingleRuns_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("split");
+    QTest::addColumn<bool>("costObjects");
+    QTest::newRow("months") << "2024-01-01"
+                            << "2024-03-31" << int(PeriodSplit::Month) << false;
+    QTest::newRow("months by cost object") << "2024-01-10"
+                                           << "2024-03-20" << int(PeriodSplit::Month) << true;
+    QTest::newRow("quarters") << "2024-01-01"
+                              << "2024-06-30" << int(PeriodSplit::Quarter) << false;
+}
+
+// Every column, the whole period's included, holds exactly what a single run
+// of its period reads: all six queries, every row and field.
+void TestComparativeStatement::columnsEqualSingleRuns() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, split);
+    QFETCH(bool, costObjects);
+    karve::test::TestDatabase db;
+    karve::test::PeriodFixture::load(db);
+    const IncomeStatementParameters params = parameters(from, to, costObjects);
+    ComparativeStatement statement;
+    statement.run(params, static_cast<PeriodSplit>(split));
+    QVERIFY(statement.hasTotal());
+    const QList<StatementPeriod> periods =
+        ComparativePeriods::periods({params.from, params.to}, static_cast<PeriodSplit>(split));
+    QCOMPARE(statement.periodCount(), periods.size());
+    QCOMPARE(statement.columns().last().period, (StatementPeriod{params.from, params.to}));
+    bool someRows = false;
+    for (const IncomeStatementFigures& column : statement.columns()) {
+        const IncomeStatementFigures single = singleRun(params, column.period);
+        for (int q = 0; q < IncomeStatementFigures::QueryCount; ++q) {
+            const QueryRows& got = column.queries[static_cast<size_t>(q)];
+            const QueryRows& want = single.queries[static_cast<size_t>(q)];
+            const QByteArray where =
+                (periodText(column.period) + QLatin1Char(' ') + want.name).toUtf8();
+            QVERIFY2(got.fields == want.fields, where.constData());
+            QVERIFY2(got.rows == want.rows, where.constData());
+            someRows = someRows || !got.rows.isEmpty();
+        }
+    }
+    QVERIFY(someRows);
+    // The whole period is its own run, not the sum of the columns: closing
+    // stock is not additive.
+    const ComparativeLine* sales = lineNamed(statement, QStringLiteral("Vendas"));
+    QVERIFY(sales);
+    double sum = 0;
+    for (int c = 0; c < statement.periodCount(); ++c)
+        sum += sales->values.at(c);
+    QCOMPARE(sales->values.last(), sum);
+}
+
+void TestComparativeStatement::previousYearAcrossLeapDay() {
+    karve::test::TestDatabase db;
+    karve::test::PeriodFixture::load(db);
+    const IncomeStatementParameters params =
+        parameters(QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29"), false);
+    ComparativeStatement statement;
+    statement.run(params, PeriodSplit::PreviousYear);
+    QVERIFY(!statement.hasTotal());
+    QCOMPARE(statement.columns().size(), 2);
+    const IncomeStatementFigures& earlier = statement.columns().at(0);
+    QCOMPARE(periodText(earlier.period), QStringLiteral("2023-02-01/2023-02-28"));
+    // What happened on 28/02/2023 counts in the earlier column; the leap-day
+    // sale in the chosen one.
+    QCOMPARE(earlier.sales(), 400.0);
+    QCOMPARE(statement.columns().at(1).sales(), 500.0);
+    QCOMPARE(earlier.totalExpenses(), 70.0);
+    const IncomeStatementFigures single = singleRun(params, earlier.period);
+    for (int q = 0; q < IncomeStatementFigures::QueryCount; ++q)
+        QVERIFY(earlier.queries[static_cast<size_t>(q)].rows ==
+                single.queries[static_cast<size_t>(q)].rows);
+    const ComparativeLine* sales = lineNamed(statement, QStringLiteral("Vendas"));
+    QCOMPARE(sales->horizontal.at(0), std::nullopt);
+    QCOMPARE(*sales->horizontal.at(1), 25.0);
+}
+
+void TestComparativeStatement::analysis_data() {
+    QTest::addColumn<QList<double>>("sales");
+    QTest::addColumn<QList<double>>("net");
+    QTest::addColumn<bool>("withTotal");
+    QTest::addColumn<QList<double>>("vertical");   // NaN: empty
+    QTest::addColumn<QList<double>>("horizontal"); // NaN: empty
+    const double e = std::nan("");
+    QTest::newRow("sales 0 leave the vertical empty")
+        << QList<double>{0, 200} << QList<double>{50, 50} << false << QList<double>{e, 25}
+        << QList<double>{e, 0};
+    QTest::newRow("a previous 0 leaves the horizontal empty")
+        << QList<double>{100, 100} << QList<double>{0, 30} << false << QList<double>{0, 30}
+        << QList<double>{e, e};
+    QTest::newRow("a loss that shrinks is a gain")
+        << QList<double>{100, 100} << QList<double>{-40, -10} << false << QList<double>{-40, -10}
+        << QList<double>{e, 75};
+    QTest::newRow("the whole period has no horizontal")
+        << QList<double>{100, 300, 400} << QList<double>{10, 30, 40} << true
+        << QList<double>{10, 10, 10} << QList<double>{e, 200, e};
+}
+
+void TestComparativeStatement::analysis() {
+    QFETCH(QList<double>, sales);
+    QFETCH(QList<double>, net);
+    QFETCH(bool, withTotal);
+    QFETCH(QList<double>, vertical);
+    QFETCH(QList<double>, horizontal);
+    QList<IncomeStatementFigures> columns;
+    for (int c = 0; c < sales.size(); ++c)
+        columns << figures(sales.at(c), net.at(c));
+    const QList<ComparativeLine> lines = ComparativeStatement::buildLines(columns, withTotal);
+    const ComparativeLine& result = lines.last();
+    QCOMPARE(result.caption, QStringLiteral("LUCRO LIQUIDO NO PERÍODO"));
+    QCOMPARE(result.values, net);
+    for (int c = 0; c < sales.size(); ++c) {
+        QCOMPARE(result.vertical.at(c).has_value(), !std::isnan(vertical.at(c)));
+        if (result.vertical.at(c))
+            QCOMPARE(*result.vertical.at(c), vertical.at(c));
+        QCOMPARE(result.horizontal.at(c).has_value(), !std::isnan(horizontal.at(c)));
+        if (result.horizontal.at(c))
+            QCOMPARE(*result.horizontal.at(c), horizontal.at(c));
+    }
+    // Sales against themselves: 100 % wherever there are sales.
+    QCOMPARE(lines.first().vertical.at(0).has_value(), sales.at(0) != 0);
+}
+
+void TestComparativeStatement::accountInOneMonthOnly_data() {
+    QTest::addColumn<bool>("costObjects");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("accounts") << false << QStringLiteral("301 - Energia");
+    QTest::newRow("under cost objects") << true << QStringLiteral("301 - Energia");
+}
+
+void TestComparativeStatement::accountInOneMonthOnly() {
+    QFETCH(bool, costObjects);
+    QFETCH(QString, caption);
+    karve::test::TestDatabase db;
+    karve::test::PeriodFixture::load(db);
+    ComparativeStatement statement;
+    statement.run(
+        parameters(QStringLiteral("2024-01-01"), QStringLiteral("2024-03-31"), costObjects),
+        PeriodSplit::Month);
+    const ComparativeLine* energy = lineNamed(statement, caption);
+    QVERIFY(energy);
+    QCOMPARE(energy->values, (QList<double>{0, 100, 0, 100}));
+    QCOMPARE(energy->horizontal.at(1), std::nullopt); // from 0
+    QCOMPARE(*energy->horizontal.at(2), -100.0);
+    const ComparativeLine* rent = lineNamed(statement, QStringLiteral("300 - Aluguel"));
+    QCOMPARE(rent->values, (QList<double>{200, 0, 150, 350}));
+    const ComparativeLine* total = lineNamed(statement, QStringLiteral("TOTAL DAS DESPESAS"));
+    QCOMPARE(total->values, (QList<double>{200, 100, 150, 450}));
+    // The cost object's line sums its accounts and comes before them.
+    const ComparativeLine* object = lineNamed(statement, QStringLiteral("1 - Loja"));
+    QCOMPARE(object != nullptr, costObjects);
+    if (object) {
+        QCOMPARE(object->values, total->values);
+        QVERIFY(object < rent && object < energy);
+    }
+}
+
+void TestComparativeStatement::jsonAndCsv() {
+    karve::test::TestDatabase db;
+    karve::test::PeriodFixture::load(db);
+    ComparativeStatement statement;
+    statement.run(parameters(QStringLiteral("2024-01-01"), QStringLiteral("2024-03-31"), false),
+                  PeriodSplit::Month);
+    QJsonParseError error{};
+    const QJsonObject root =
+        QJsonDocument::fromJson(ComparativeExport::json(statement), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray periods = root.value(QStringLiteral("periods")).toArray();
+    QCOMPARE(periods.size(), 3);
+    QCOMPARE(periods.at(1).toObject().value(QStringLiteral("from")).toString(),
+             QStringLiteral("01/02/2024"));
+    QCOMPARE(periods.at(1).toObject().value(QStringLiteral("to")).toString(),
+             QStringLiteral("29/02/2024"));
+    const QJsonObject total = root.value(QStringLiteral("total")).toObject();
+    QCOMPARE(total.value(QStringLiteral("to")).toString(), QStringLiteral("31/03/2024"));
+    QCOMPARE(total.value(QStringLiteral("Qr_LucroLiquido"))
+                 .toArray()
+                 .at(0)
+                 .toObject()
+                 .value(QStringLiteral("LUCRO_LIQUIDO"))
+                 .toDouble(),
+             statement.columns().last().netResult());
+    const QJsonArray lines = root.value(QStringLiteral("lines")).toArray();
+    QCOMPARE(lines.size(), statement.lines().size());
+    const QJsonObject first = lines.at(0).toObject();
+    QCOMPARE(first.value(QStringLiteral("line")).toString(), QStringLiteral("Vendas"));
+    QCOMPARE(first.value(QStringLiteral("values")).toArray().size(), 4);
+    QVERIFY(first.value(QStringLiteral("horizontal")).toArray().at(0).isNull());
+    QVERIFY(first.value(QStringLiteral("horizontal")).toArray().at(3).isNull());
+
+    const QStringList csv =
+        QString::fromUtf8(ComparativeExport::csv(statement)).split(QLatin1Char('\n'));
+    QVERIFY(csv.at(0).startsWith(QStringLiteral(
+        "Linha,01/01/2024 a 31/01/2024,01/02/2024 a 29/02/2024,01/03/2024 a 31/03/2024,Total,"
+        "AV % 01/01/2024 a 31/01/2024")));
+    QVERIFY(csv.at(0).endsWith(QStringLiteral("AH % 01/03/2024 a 31/03/2024")));
+    // Caption, 4 values, 4 vertical, 2 horizontal.
+    QCOMPARE(csv.at(1).split(QLatin1Char(',')).size(), 11);
+    QVERIFY(csv.at(1).startsWith(QStringLiteral("Vendas,1000,500,-300,1200,100,100,100,100,")));
+}
+
+void TestComparativeStatement::workbookReadBack() {
+    karve::test::TestDatabase db;
+    karve::test::PeriodFixture::load(db);
+    ComparativeStatement statement;
+    statement.run(parameters(QStringLiteral("2024-01-01"), QStringLiteral("2024-03-31"), false),
+                  PeriodSplit::Month);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dre.xlsx"));
+    IncomeStatementWorkbook::Options options;
+    options.header.empresa = QStringLiteral("Matriz");
+    options.header.periodo = QStringLiteral("01/01/2024 a 31/03/2024");
+    IncomeStatementWorkbook::write(path, statement, options);
+    karve::test::XlsxReader book(path);
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    QCOMPARE(book.sheetNames(),
+             (QStringList{QStringLiteral("Demonstrativo"), QStringLiteral("Grupos")}));
+    QCOMPARE(book.cell(0, QStringLiteral("B4")).value, QStringLiteral("Matriz"));
+    // The lines start under the column captions, after the parameter block.
+    int row = 1;
+    while (row < 60 &&
+           book.cell(0, QStringLiteral("A%1").arg(row)).value != QStringLiteral("Vendas"))
+        ++row;
+    QCOMPARE(book.cell(0, QStringLiteral("B%1").arg(row - 1)).value, QStringLiteral("jan/2024"));
+    QCOMPARE(book.cell(0, QStringLiteral("E%1").arg(row - 1)).value, QStringLiteral("Total"));
+    const QString columns = QStringLiteral("BCDE");
+    for (const ComparativeLine& l : statement.lines()) {
+        QCOMPARE(book.cell(0, QStringLiteral("A%1").arg(row)).value, l.caption);
+        for (int c = 0; c < 4; ++c) {
+            const auto cell = book.cell(0, columns.at(c) + QString::number(row));
+            QCOMPARE(cell.type, QStringLiteral("n"));
+            QCOMPARE(cell.format, IncomeStatementWorkbook::kMoney);
+            // To the cent, as printed.
+            QCOMPARE(std::round(cell.number() * 100), std::round(l.values.at(c) * 100));
+        }
+        // Vertical analysis of January (column F), empty where there are no sales.
+        const auto vertical = book.cell(0, QStringLiteral("F%1").arg(row));
+        QCOMPARE(vertical.type.isEmpty(), !l.vertical.at(0).has_value());
+        ++row;
+    }
+    // The group sheet: the whole period's rows and their total.
+    const QueryRows& groups = statement.columns().last().query(IncomeStatementFigures::Relatorio);
+    QCOMPARE(book.lastRow(1), 3 + static_cast<int>(groups.rows.size()) + 1);
+    const auto totalSales = book.cell(1, QStringLiteral("K%1").arg(book.lastRow(1)));
+    QCOMPARE(totalSales.type, QStringLiteral("n"));
+    QCOMPARE(totalSales.number(), statement.columns().last().sales());
+}
+
+QTEST_GUILESS_MAIN(TestComparativeStatement)
+#include "tst_comparativestatement.moc"

@@ -1,0 +1,170 @@
+// The "Comparativo" option of the income statement window: off by default,
+// and when chosen the run prints or previews the periods side by side.
+#include "TF_RDemonstrativoResultadoExercicio.h"
+
+#include "ComparativeStatement.h"
+#include "DateEdit.h"
+#include "Exception.h"
+#include "FixtureSql.h"
+#include "MessageRecorder.h"
+#include "ModuleApplication.h"
+#include "PeriodFixture.h"
+#include "Report.h"
+#include "ReportDocument.h"
+#include "ReportPrintJob.h"
+#include "TF_Preview.h"
+#include "TestDatabase.h"
+#include "XlsxReader.h"
+
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace karve;
+using karve::reports::PeriodSplit;
+using karve::reports::TF_RDemonstrativoResultadoExercicio;
+using karve::test::FixtureSql;
+
+class TstComparativeWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestDatabase> db;
+    std::unique_ptr<TF_RDemonstrativoResultadoExercicio> w;
+
+private Q_SLOTS:
+    void init() {
+        db = std::make_unique<test::TestDatabase>();
+        db->exec(QStringLiteral("insert into karve.usuario_empresa (usuario, codigo_empresa) "
+                                "values ('KARVE', 1)"));
+        db->exec(QStringLiteral("insert into karve_fis.empresa (codigo_empresa, razao_social) "
+                                "values (1, 'Alfa')"));
+        db->exec(QStringLiteral("BEGIN KARVE.PKG_KARVE.SET_EMPRESA(1); END;"));
+        test::PeriodFixture::load(*db);
+        w = std::make_unique<TF_RDemonstrativoResultadoExercicio>();
+        w->FormShow(w.get());
+        w->Edt_DataInicio->setValue(FixtureSql::day(QStringLiteral("2024-01-01")));
+        w->Edt_DataFim->setValue(FixtureSql::day(QStringLiteral("2024-03-31")));
+        w->Edt_DataBase->setValue(FixtureSql::day(QStringLiteral("2024-12-31")));
+    }
+    void cleanup() {
+        w.reset();
+        db.reset();
+    }
+
+    void offersTheSplitsAndStartsWithNone() {
+        QCOMPARE(w->comparativo(), PeriodSplit::None);
+        QStringList items;
+        for (int i = 0; i < w->cbxComparativo->count(); ++i)
+            items << w->cbxComparativo->itemText(i);
+        QCOMPARE(items, (QStringList{QStringLiteral("Nenhum"), QStringLiteral("Mensal"),
+                                     QStringLiteral("Trimestral"), QStringLiteral("Anual"),
+                                     QStringLiteral("Ano anterior")}));
+    }
+
+    void printsAndPreviewsTheComparison() {
+        QStringList failures;
+        ui::ModuleApplication::instance().setExceptionHook(
+            [&](QObject*, const Exception& e) { failures << e.message(); });
+        int pages = 0;
+        const auto previous = printing::ReportPrintJob::setHandler(
+            [&](Report& r) { pages = r.generate()->pageCount(); });
+        test::MessageRecorder rec;
+
+        w->setComparativo(PeriodSplit::Month);
+        w->B_Imprime->click();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QVERIFY2(rec.messages.isEmpty(), qPrintable(rec.texts().join('\n')));
+        QCOMPARE(pages, 1);
+        QVERIFY(w->comparativoAtual());
+        QCOMPARE(w->comparativoAtual()->columns().size(), 4); // three months and the quarter
+        // The single statement's data were not run.
+        QVERIFY(!w->dados());
+
+        int previews = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* p = w->findChild<printing::TF_Preview*>(QStringLiteral("F_Preview"));
+            if (p && p->isVisible()) {
+                ++previews;
+                p->setModalResult(ui::ModalResult::Cancel);
+            }
+        });
+        closer.start(20);
+        w->setComparativo(PeriodSplit::PreviousYear);
+        w->B_Visualiza->click();
+        closer.stop();
+        QCOMPARE(previews, 1);
+        QCOMPARE(w->comparativoAtual()->columns().size(), 2);
+        QTRY_VERIFY(!w->findChild<printing::TF_Preview*>());
+        printing::ReportPrintJob::setHandler(previous);
+        ui::ModuleApplication::instance().clearExceptionHook();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
+
+    // The preview's workbook button writes what the preview shows.
+    void previewSavesTheWorkbook_data() {
+        QTest::addColumn<int>("split");
+        QTest::addColumn<QString>("lastCaption"); // over the last value column
+        QTest::newRow("single statement")
+            << int(PeriodSplit::None) << QStringLiteral("01/01/24 a 31/03/24");
+        QTest::newRow("by month") << int(PeriodSplit::Month) << QStringLiteral("Total");
+    }
+    void previewSavesTheWorkbook() {
+        QFETCH(int, split);
+        QFETCH(QString, lastCaption);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dre.xlsx"));
+        w->escolherArquivoPlanilha = [path] { return path; };
+        w->setComparativo(static_cast<PeriodSplit>(split));
+        QStringList failures;
+        ui::ModuleApplication::instance().setExceptionHook(
+            [&](QObject*, const Exception& e) { failures << e.message(); });
+        test::MessageRecorder rec;
+        bool visible = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* p = w->findChild<printing::TF_Preview*>(QStringLiteral("F_Preview"));
+            if (p && p->isVisible()) {
+                visible = p->B_Planilha->isVisible();
+                p->B_Planilha->click();
+                p->setModalResult(ui::ModalResult::Cancel);
+            }
+        });
+        driver.start(20);
+        w->B_Visualiza->click();
+        driver.stop();
+        ui::ModuleApplication::instance().clearExceptionHook();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QVERIFY(visible);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Relatório exportado com sucesso")});
+        test::XlsxReader book(path);
+        QVERIFY2(book.ok(), qPrintable(book.error()));
+        QCOMPARE(book.sheetNames(),
+                 (QStringList{QStringLiteral("Demonstrativo"), QStringLiteral("Grupos")}));
+        int row = 1;
+        while (row < 60 &&
+               book.cell(0, QStringLiteral("A%1").arg(row)).value != QStringLiteral("Vendas"))
+            ++row;
+        QVERIFY(row < 60);
+        const QString lastColumn =
+            split == int(PeriodSplit::None) ? QStringLiteral("B") : QStringLiteral("E");
+        const QString caption = book.cell(0, lastColumn + QString::number(row - 1)).value;
+        QCOMPARE(caption, lastCaption);
+        QCOMPARE(book.cell(0, QStringLiteral("B%1").arg(row)).type, QStringLiteral("n"));
+    }
+
+    void noDataInAnyPeriod() {
+        w->Edt_DataInicio->setValue(FixtureSql::day(QStringLiteral("2020-01-01")));
+        w->Edt_DataFim->setValue(FixtureSql::day(QStringLiteral("2020-03-31")));
+        w->setComparativo(PeriodSplit::Quarter);
+        test::MessageRecorder rec;
+        QVERIFY_THROWS_EXCEPTION(EAbort, w->B_VisualizaClick(w->B_Visualiza));
+        QCOMPARE(rec.texts(),
+                 QStringList{QStringLiteral("Atenção! Não há dados para a Impressão do Relatório "
+                                            "para os parâmetros informados!.")});
+    }
+};
+
+QTEST_MAIN(TstComparativeWindow)
+#include "tst_comparativewindow.moc"
