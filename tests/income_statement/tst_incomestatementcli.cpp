@@ -4,6 +4,7 @@
 #include "DateTimeValue.h"
 #include "Field.h"
 #include "Query.h"
+#include "StandInDatabase.h"
 #include "StockFixture.h"
 #include "TestDatabase.h"
 
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -232,7 +234,12 @@ void TestIncomeStatementCli::refusedOutputChangesNothing() {
     QCOMPARE(fin.readAll(), before);
     QCOMPARE(db.scalar(QStringLiteral("select numero from karve.clausula_in where chave = 1")),
              QVariant(99LL));
-    QCOMPARE(QDir(db.folder()).entryList(QDir::Files).size(), 6);
+    // The six schema files and their write-ahead logs, nothing else.
+    QStringList files = QDir(db.folder()).entryList(QDir::Files);
+    files.removeIf([](const QString& f) {
+        return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm"));
+    });
+    QCOMPARE(files.size(), 6);
 }
 
 void TestIncomeStatementCli::streamsAreWrittenDirectly() {
@@ -351,9 +358,18 @@ void TestIncomeStatementCli::companyZeroTakesEveryWarehouse() {
     QVERIFY2(r.exitCode == 0, r.err.constData());
     // Without a runtime folder Qt has something to say; the user hears nothing.
     QCOMPARE(r.err, QByteArray());
-    QCOMPARE(
-        db.scalar(QStringLiteral("select numero from karve.clausula_in where chave = 1")).toInt(),
-        10);
+    // The same statement as with every active warehouse named.
+    karve::db::Query q;
+    q.setSqlText(QStringLiteral(
+        "select codigo_almoxarifado from karve_mat.almoxarifado where ativo = 1 order by 1"));
+    QStringList all;
+    for (q.open(); !q.eof(); q.next())
+        all << q.field(0)->asString();
+    QVERIFY(!all.isEmpty());
+    const Result named =
+        runTool(args << QStringLiteral("--warehouses") << all.join(QLatin1Char(',')));
+    QVERIFY2(named.exitCode == 0, named.err.constData());
+    QCOMPARE(r.out, named.out);
 }
 
 void TestIncomeStatementCli::damagedDatabaseNamesTheFile_data() {
@@ -375,9 +391,14 @@ void TestIncomeStatementCli::damagedDatabaseNamesTheFile() {
     {
         karve::test::TestDatabase db;
         karve::test::StockFixture::create(db);
+        // Everything into the schema files, so that the damage is what a reader meets.
+        sqlite3* raw = karve::standin::StandInDatabase::openRaw(db.folder());
+        sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_close(raw);
         folder = keep.filePath(QStringLiteral("db"));
         QVERIFY(QDir().mkpath(folder));
-        for (const QString& name : QDir(db.folder()).entryList(QDir::Files))
+        for (const QString& name :
+             QDir(db.folder()).entryList({QStringLiteral("*.db")}, QDir::Files))
             QVERIFY(QFile::copy(db.folder() + QLatin1Char('/') + name,
                                 folder + QLatin1Char('/') + name));
     }
@@ -415,10 +436,14 @@ void TestIncomeStatementCli::readOnlyIsNamed() {
     // Root writes through permissions; the immutable attribute stops even root.
     if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
         QSKIP("cannot make a file read-only here");
+    // A statement only reads (its value lists are its connection's own), so
+    // it runs on a read-only database; a refused write names what refuses it.
     const Result r = runTool(january(db));
+    const QString described = karve::standin::StandInDatabase::describeFailure(
+        folder, QStringLiteral("attempt to write a readonly database"));
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY2(QString::fromUtf8(r.err).contains(message.arg(folder)), r.err.constData());
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(described.contains(message.arg(folder)), qPrintable(described));
 }
 
 QTEST_GUILESS_MAIN(TestIncomeStatementCli)

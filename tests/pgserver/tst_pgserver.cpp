@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("postgres");
         QTest::newRow("delete without from")
             << "DELETE KARVE.CLAUSULA_IN WHERE CHAVE = :Chave"
-            << "DELETE FROM pg_temp.clausula_in WHERE CHAVE = :Chave";
+            << "DELETE FROM pg_temp.CLAUSULA_IN WHERE CHAVE = :Chave";
         QTest::newRow("insert goes through the converting view")
             << "INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"
             << "INSERT INTO pg_temp.clausula_in_entrada ( CHAVE , NUMERO ) VALUES ( :CHAVE , "

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Database.h"
 #include "Exception.h"
+#include "Query.h"
 #include "Session.h"
 
 #include <QSqlDatabase>
@@ -15,7 +16,13 @@ WriteBatch::WriteBatch(const QString& alias, Session* session) {
     Database* database = s.findDatabase(alias);
     if (!database)
         throw EDatabaseError(QStringLiteral("Unknown database: %1").arg(alias));
-    QSqlDatabase db = database->requireConnection()->database();
+    Connection* connection = database->requireConnection();
+    // A server result still being read would be lost to the BEGIN.
+    if (Query* reading = connection->streamingQuery())
+        reading->bufferRemainingRows();
+    m_session = &s;
+    m_handle = connection->handle();
+    QSqlDatabase db = connection->database();
     m_qtName = db.connectionName();
     m_active = db.transaction();
 }
@@ -24,9 +31,23 @@ WriteBatch::~WriteBatch() {
     if (!m_active)
         return;
     QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
+    if (!db.isOpen())
+        return;
     // Unwinding from a failure: keep what ran, as a commit per statement would.
-    if (db.isOpen() && !db.commit())
+    try {
+        finishReading();
+    } catch (...) {
+        // The commit below reports nothing either; the rows read so far stay.
+    }
+    if (!db.commit())
         db.rollback();
+}
+
+void WriteBatch::finishReading() {
+    // The connection is looked up again: it may have closed meanwhile.
+    if (Connection* c = m_session->findConnection(m_handle))
+        if (Query* reading = c->streamingQuery())
+            reading->bufferRemainingRows();
 }
 
 void WriteBatch::commit() {
@@ -36,6 +57,7 @@ void WriteBatch::commit() {
     QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
     if (!db.isOpen())
         return;
+    finishReading();
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();

@@ -23,7 +23,12 @@ public:
     void commit();
 
 private:
+    // Reads the rest of a result the connection is still streaming.
+    void finishReading();
+
     QString m_qtName;
+    Session* m_session = nullptr;
+    quintptr m_handle = 0;
     bool m_active = false;
 };
 
