@@ -1,6 +1,7 @@
 #include "XlsFileWriter.h"
 
 #include "Exception.h"
+#include "WorkbookFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +17,6 @@ namespace karve::xlsx {
 
 namespace {
 
-[[noreturn]] void fail(const QString& path, const QString& why) {
-    throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(path, why));
-}
-
 // The limits of an Office Open XML worksheet.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
@@ -27,47 +24,24 @@ constexpr int kMaxColumns = 16384;
 } // namespace
 
 struct XlsFileWriter::State {
-    QString path;    // as given, for messages
-    QString target;  // the file replaced (a link's target)
-    QString partial; // beside the target until commit
+    explicit State(const QString& path) : file(path), path(path) {}
+    WorkbookFile file;
+    QString path; // as given, for messages
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
     lxw_format* date = nullptr;
     lxw_format* dateTime = nullptr;
     QByteArray utf8; // reused for every text
 
-    void check(lxw_error error) const {
-        if (error != LXW_NO_ERROR)
-            fail(path, QString::fromUtf8(lxw_strerror(error)));
-    }
+    void check(lxw_error error) const { WorkbookFile::check(error, path); }
 };
 
-XlsFileWriter::XlsFileWriter(const QString& path) : m(std::make_unique<State>()) {
-    m->path = path;
-    if (path.isEmpty())
-        fail(path, QStringLiteral("caminho vazio"));
-    // A link is followed: the file it names is replaced and the link stays.
-    const QFileInfo given(path);
-    m->target = given.isSymLink() ? given.symLinkTarget() : path;
-    const QFileInfo target(m->target);
-    if (target.isDir())
-        fail(path, QStringLiteral("o caminho é uma pasta"));
-    const QDir folder = target.absoluteDir();
-    if (!folder.exists())
-        fail(path, QStringLiteral("a pasta %1 não existe").arg(folder.path()));
-
-    // A fresh name beside the target; the library creates the file itself.
-    {
-        QTemporaryFile probe(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-        if (!probe.open())
-            fail(path, probe.errorString());
-        m->partial = probe.fileName();
-    }
+XlsFileWriter::XlsFileWriter(const QString& path) : m(std::make_unique<State>(path)) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written
-    m->book = workbook_new_opt(QFile::encodeName(m->partial).constData(), &options);
+    m->book = workbook_new_opt(QFile::encodeName(m->file.partialPath()).constData(), &options);
     if (!m->book)
-        fail(path, QStringLiteral("a biblioteca de planilhas não criou o arquivo"));
+        WorkbookFile::fail(path, QStringLiteral("a biblioteca de planilhas não criou o arquivo"));
     m->date = workbook_add_format(m->book);
     format_set_num_format(m->date, "dd/mm/yyyy");
     m->dateTime = workbook_add_format(m->book);
@@ -75,10 +49,9 @@ XlsFileWriter::XlsFileWriter(const QString& path) : m(std::make_unique<State>())
 }
 
 XlsFileWriter::~XlsFileWriter() {
+    // Closed before the partial file goes with the state.
     if (m->book)
         workbook_close(m->book);
-    if (!m->partial.isEmpty())
-        QFile::remove(m->partial);
 }
 
 void XlsFileWriter::addSheet(const QString& name) {
@@ -86,7 +59,7 @@ void XlsFileWriter::addSheet(const QString& name) {
     const QByteArray utf8 = name.toUtf8();
     m->sheet = workbook_add_worksheet(m->book, name.isEmpty() ? nullptr : utf8.constData());
     if (!m->sheet)
-        fail(m->path, QStringLiteral("nome de planilha inválido \"%1\"").arg(name));
+        WorkbookFile::fail(m->path, QStringLiteral("nome de planilha inválido \"%1\"").arg(name));
 }
 
 void XlsFileWriter::setColumnWidth(int column, double width) {
@@ -141,17 +114,11 @@ void XlsFileWriter::write(int row, int column, const XlsCell& cell) {
 
 void XlsFileWriter::commit() {
     if (!m->book)
-        fail(m->path, QStringLiteral("planilha já gravada"));
+        WorkbookFile::fail(m->path, QStringLiteral("planilha já gravada"));
     const lxw_error error = workbook_close(m->book);
     m->book = nullptr;
     m->check(error);
-    // A replaced file keeps its permissions.
-    if (QFileInfo::exists(m->target))
-        QFile::setPermissions(m->partial, QFile::permissions(m->target));
-    if (std::rename(QFile::encodeName(m->partial).constData(),
-                    QFile::encodeName(m->target).constData()) != 0)
-        fail(m->path, QString::fromLocal8Bit(std::strerror(errno)));
-    m->partial.clear();
+    m->file.commit();
 }
 
 } // namespace karve::xlsx

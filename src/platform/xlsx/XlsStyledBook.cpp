@@ -1,6 +1,7 @@
 #include "XlsStyledBook.h"
 
 #include "Exception.h"
+#include "WorkbookFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,15 +16,6 @@
 namespace karve::xlsx {
 
 namespace {
-
-[[noreturn]] void fail(const QString& path, const QString& why) {
-    throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(path, why));
-}
-
-void check(lxw_error error, const QString& path) {
-    if (error != LXW_NO_ERROR)
-        fail(path, QString::fromUtf8(lxw_strerror(error)));
-}
 
 // The characters a number takes once formatted: digits, separators, sign.
 double numberWidth(double value, const QString& format) {
@@ -83,38 +75,19 @@ void XlsStyledBook::fitColumns(int sheet, int fromRow, double minimum, double ma
 }
 
 void XlsStyledBook::save(const QString& path) const {
-    if (path.isEmpty())
-        fail(path, QStringLiteral("caminho vazio"));
-    // A link is followed: the file it names is replaced and the link stays.
-    const QFileInfo given(path);
-    const QString real = given.isSymLink() ? given.symLinkTarget() : path;
-    const QFileInfo target(real);
-    if (target.isDir())
-        fail(path, QStringLiteral("o caminho é uma pasta"));
-    const QDir folder = target.absoluteDir();
-    if (!folder.exists())
-        fail(path, QStringLiteral("a pasta %1 não existe").arg(folder.path()));
-    QString partial;
-    {
-        QTemporaryFile probe(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-        if (!probe.open())
-            fail(path, probe.errorString());
-        partial = probe.fileName();
-    }
+    WorkbookFile file(path);
+    // Closed before the partial file goes.
     struct Cleanup {
-        QString path;
         lxw_workbook* book = nullptr;
         ~Cleanup() {
             if (book)
                 workbook_close(book);
-            if (!path.isEmpty())
-                QFile::remove(path);
         }
-    } cleanup{partial};
+    } cleanup;
 
-    cleanup.book = workbook_new(QFile::encodeName(partial).constData());
+    cleanup.book = workbook_new(QFile::encodeName(file.partialPath()).constData());
     if (!cleanup.book)
-        fail(path, QStringLiteral("a biblioteca de planilhas não criou o arquivo"));
+        WorkbookFile::fail(path, QStringLiteral("a biblioteca de planilhas não criou o arquivo"));
     std::map<XlsStyle, lxw_format*> formats;
     auto formatOf = [&](const XlsStyle& style) -> lxw_format* {
         if (!style.bold && !style.italic && style.indent == 0 && style.numberFormat.isEmpty())
@@ -137,11 +110,13 @@ void XlsStyledBook::save(const QString& path) const {
     for (const Sheet& sheet : m_sheets) {
         lxw_worksheet* ws = workbook_add_worksheet(cleanup.book, sheet.name.toUtf8().constData());
         if (!ws)
-            fail(path, QStringLiteral("nome de planilha inválido \"%1\"").arg(sheet.name));
+            WorkbookFile::fail(path,
+                               QStringLiteral("nome de planilha inválido \"%1\"").arg(sheet.name));
         for (const auto& [column, width] : sheet.widths)
-            check(worksheet_set_column(ws, static_cast<lxw_col_t>(column),
-                                       static_cast<lxw_col_t>(column), width, nullptr),
-                  path);
+            WorkbookFile::check(worksheet_set_column(ws, static_cast<lxw_col_t>(column),
+                                                     static_cast<lxw_col_t>(column), width,
+                                                     nullptr),
+                                path);
         if (sheet.frozenRow > 0 || sheet.frozenColumn > 0)
             worksheet_freeze_panes(ws, static_cast<lxw_row_t>(sheet.frozenRow),
                                    static_cast<lxw_col_t>(sheet.frozenColumn));
@@ -149,25 +124,19 @@ void XlsStyledBook::save(const QString& path) const {
             const auto row = static_cast<lxw_row_t>(at.first);
             const auto col = static_cast<lxw_col_t>(at.second);
             if (cell.isNumber)
-                check(worksheet_write_number(ws, row, col, cell.number, formatOf(cell.style)),
-                      path);
+                WorkbookFile::check(
+                    worksheet_write_number(ws, row, col, cell.number, formatOf(cell.style)), path);
             else if (!cell.text.isEmpty())
-                check(worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(),
-                                             formatOf(cell.style)),
-                      path);
+                WorkbookFile::check(worksheet_write_string(ws, row, col,
+                                                           cell.text.toUtf8().constData(),
+                                                           formatOf(cell.style)),
+                                    path);
         }
     }
     const lxw_error closed = workbook_close(cleanup.book);
     cleanup.book = nullptr;
-    check(closed, path);
-
-    // A replaced file keeps its permissions.
-    if (target.exists())
-        QFile::setPermissions(partial, QFile::permissions(real));
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(real).constData()) !=
-        0)
-        fail(path, QString::fromLocal8Bit(std::strerror(errno)));
-    cleanup.path.clear();
+    WorkbookFile::check(closed, path);
+    file.commit();
 }
 
 } // namespace karve::xlsx
