@@ -20,7 +20,7 @@ public:
     static void setThousandSeparator(QChar c);
     static void resetToSystem();
 
-    // Delphi-style pattern ("dd/mm/yyyy"); mm means month here, nn minutes.
+    // The host's pattern letters ("dd/mm/yyyy"); mm means month here, nn minutes.
     static QString shortDateFormat();
     static void setShortDateFormat(const QString& pattern);
 
@@ -30,7 +30,8 @@ public:
     static QString formatLongTime(const QTime& time);
     // General format, up to 15 significant digits, workstation separator.
     static QString floatToStr(double value);
-    // Delphi-style pattern (d, dd, m, mm, yy, yyyy, h, hh, n, nn, s, ss) applied to a date-time.
+    // The host's pattern letters (d, dd, m, mm, yy, yyyy, h, hh, n, nn, s, ss), applied
+    // to a date-time.
     static QString formatDateTimePattern(const QString& pattern, double dateTime);
     // Parses a number written with the workstation's or a dot separator; throws EConvertError.
     static double strToFloat(const QString& text);
