@@ -19,7 +19,6 @@
 #include "ReportSystemVariable.h"
 #include "ReportUnits.h"
 
-
 namespace karve::reports {
 
 namespace {

@@ -19,7 +19,8 @@ double decimalClean(double v) {
     if (!std::isfinite(v))
         return v;
     char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
     double out = v;
     std::from_chars(buffer, written.ptr, out);
     return out;
