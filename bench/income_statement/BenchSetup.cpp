@@ -4,8 +4,6 @@
 #include "Field.h"
 #include "Query.h"
 
-#include <sys/resource.h>
-
 namespace karve::bench {
 
 reports::IncomeStatementParameters BenchSetup::yearParameters(const QDate& end) {
@@ -21,12 +19,6 @@ reports::IncomeStatementParameters BenchSetup::yearParameters(const QDate& end) 
     for (w.open(); !w.eof(); w.next())
         p.warehouses << w.field(0)->asInteger();
     return p;
-}
-
-double BenchSetup::peakMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
 }
 
 } // namespace karve::bench

@@ -6,14 +6,12 @@
 
 namespace karve::bench {
 
-// What the statement benchmarks share: the year they run and their memory.
+// What the statement benchmarks share: the year they run.
 class BenchSetup {
 public:
     // The year ending on end for company 1, its active warehouses, group
     // type "Todos", base date the year's end. Reads the warehouses.
     static reports::IncomeStatementParameters yearParameters(const QDate& end);
-    // Peak resident memory of the process so far.
-    static double peakMb();
 };
 
 } // namespace karve::bench

@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementFigures.h"
+#include "PeakMemory.h"
 #include "Query.h"
 #include "Session.h"
 #include "StandInEngineBinding.h"
@@ -18,8 +19,6 @@
 #include <cstdio>
 
 using namespace karve;
-
-namespace {} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -52,7 +51,7 @@ int main(int argc, char** argv) {
         out << QStringLiteral("One statement for the year: %1 ms, net result %2, peak %3 MB\n")
                    .arg(singleMs, 0, 'f', 1)
                    .arg(singleNet, 0, 'f', 2)
-                   .arg(bench::BenchSetup::peakMb(), 0, 'f', 1);
+                   .arg(bench::peakMb(), 0, 'f', 1);
         out.flush();
 
         clock.restart();
@@ -65,7 +64,7 @@ int main(int argc, char** argv) {
                    .arg(comparative.columns().size())
                    .arg(comparative.lines().size())
                    .arg(comparative.columns().last().netResult(), 0, 'f', 2)
-                   .arg(bench::BenchSetup::peakMb(), 0, 'f', 1);
+                   .arg(bench::peakMb(), 0, 'f', 1);
         out << QStringLiteral("Ratio comparative / single: %1 (target <= 2)\n")
                    .arg(comparativeMs / singleMs, 0, 'f', 2);
         out.flush();

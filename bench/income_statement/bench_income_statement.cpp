@@ -11,6 +11,7 @@
 // The period ends on the given date and covers `months` months (12 unless told).
 // `reads` forces one of the main query's two ways of reading the billing
 // lines instead of the one the filters choose.
+#include "BenchSetup.h"
 #include "Connection.h"
 #include "Database.h"
 #include "DateTimeValue.h"
@@ -148,9 +149,7 @@ int main(int argc, char** argv) {
         int rounds = 5;
         int months = 12;
         QString reads;
-        reports::IncomeStatementParameters p;
-        p.company = 1;
-        p.groupType = 'T';
+        reports::IncomeStatementParameters p = bench::BenchSetup::yearParameters(end);
         for (const QString& a : args.mid(3)) {
             const QString key = a.section(QLatin1Char('='), 0, 0);
             const QString value = a.section(QLatin1Char('='), 1);
@@ -171,14 +170,6 @@ int main(int argc, char** argv) {
                 throw Exception(QStringLiteral("unknown option %1").arg(a));
         }
         p.from = DateTimeValue::fromDate(end.addMonths(-months).addDays(1));
-        p.to = DateTimeValue::fromDate(end);
-        p.baseDate = p.to;
-        db::Query w;
-        w.setSqlText(QStringLiteral("select codigo_almoxarifado from karve_mat.almoxarifado "
-                                    "where codigo_empresa = 1 and ativo = 1 order by 1"));
-        for (w.open(); !w.eof(); w.next())
-            p.warehouses << w.field(0)->asInteger();
-        w.close();
         out << QStringLiteral("Period %1 to %2, group type %3, family %4, group %5, narrowed %6\n")
                    .arg(DateTimeValue::toDate(p.from).toString(QStringLiteral("dd/MM/yyyy")),
                         DateTimeValue::toDate(p.to).toString(QStringLiteral("dd/MM/yyyy")),

@@ -23,7 +23,6 @@
 #include "StandInDatabase.h"
 #include "StandInEngineBinding.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -204,9 +203,8 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
     if (!haveBase)
         m_params.baseDate = m_params.to;
     // A server URI is checked by connecting.
-    const QDir dir(m_database);
     if (!host::StandInEngineBinding::isServer(m_database) &&
-        (!dir.exists() || dir.entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty()))
+        !standin::StandInDatabase::exists(m_database))
         throw UsageError(QStringLiteral("no database at %1").arg(m_database));
     // Checked before the database opens, so a refused path changes nothing.
     if (!m_output.isEmpty())
