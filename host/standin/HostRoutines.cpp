@@ -86,10 +86,13 @@ struct Session {
     // Results of the stock routines within one read-only statement: a report
     // asks for the same material's cost once per warehouse row, and for one
     // warehouse row's balances at several dates. Cleared whenever a statement
-    // of the caller starts.
+    // of the caller starts a new snapshot.
     std::unordered_map<MemoKey, std::optional<double>, MemoKeyHash> memo;
     std::unique_ptr<StockMovementHistory> history;
     bool memoOn = false;
+    // The last statement of the caller wrote inside an explicit transaction:
+    // the next one may see other movements.
+    bool wroteInTransaction = false;
 
     bool owns(const sqlite3_stmt* st) const {
         for (const sqlite3_stmt* own : stmts)
@@ -267,6 +270,27 @@ void fnCustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto d = dateArg(argv[1], ctx);
     if (!d)
         return;
+    if (s->memoOn && isNumber(argv[0]) && isNumber(argv[2])) {
+        QByteArray error;
+        const auto movimentos = s->history->costMovements(argv[2], argv[0], &error);
+        if (!movimentos) {
+            sqlite3_result_error(ctx, error.constData(), -1);
+            return;
+        }
+        const double fim = dayEnd(*d);
+        StockMovementHistory::Sum valor;
+        StockMovementHistory::Sum peso;
+        for (const auto& m : *movimentos) {
+            if (!(m.date < fim))
+                break;
+            valor.add(m.quantity);
+            peso.add(m.weight);
+        }
+        resultOptional(ctx, !peso.empty && peso.toDouble() != 0.0
+                                ? std::optional<double>(valor.toDouble() / peso.toDouble())
+                                : std::nullopt);
+        return;
+    }
     const auto key = std::make_tuple(int(StCustoMedio), sqlite3_value_double(argv[0]),
                                      sqlite3_value_double(argv[2]), dayEnd(*d));
     if (s->memoOn) {
@@ -720,9 +744,18 @@ int onTrace(unsigned type, void* context, void* p, void*) {
         // since they may change the movements they read.
         auto* st = static_cast<sqlite3_stmt*>(p);
         if (!session->owns(st)) {
-            session->memo.clear();
-            session->history->clear();
-            session->memoOn = sqlite3_stmt_readonly(st) != 0;
+            // Inside an explicit transaction the snapshot lasts until it
+            // ends, so what was read stays true for the next reading
+            // statement, unless this connection wrote in between.
+            const bool readOnly = sqlite3_stmt_readonly(st) != 0;
+            const bool sameSnapshot =
+                !sqlite3_get_autocommit(session->db) && readOnly && !session->wroteInTransaction;
+            if (!sameSnapshot) {
+                session->memo.clear();
+                session->history->clear();
+            }
+            session->wroteInTransaction = !readOnly && !sqlite3_get_autocommit(session->db);
+            session->memoOn = readOnly;
         }
     }
     return 0;

@@ -6,14 +6,22 @@ namespace karve::standin {
 
 namespace {
 
-enum { PairStatement, WarehouseStatement };
+enum { PairStatement, WarehouseStatement, CostPairStatement, CostCompanyStatement };
 
+// The cost ledger is read in the order of the index the cost routine's own
+// sum walks, so that its floating-point sums add the same terms in turn.
 const char* const kSql[] = {
     "select data, codigo_empresa, quantidade, peso from karve_mat.movimento_estoque "
     "where codigo_almoxarifado = ?1 and codigo_material = ?2 order by data",
     "select codigo_material, data, codigo_empresa, quantidade, peso "
     "from karve_mat.movimento_estoque where codigo_almoxarifado = ?1 "
     "order by codigo_material, data",
+    "select data, codigo_empresa, valor, peso from karve_mat.movimento_estoque "
+    "where codigo_empresa = ?1 and codigo_material = ?2 and peso > 0 "
+    "order by data, peso, valor",
+    "select codigo_material, data, codigo_empresa, valor, peso "
+    "from karve_mat.movimento_estoque where codigo_empresa = ?1 and peso > 0 "
+    "order by codigo_material, data, peso, valor",
 };
 
 bool isNumber(int type) {
@@ -54,7 +62,12 @@ std::size_t StockMovementHistory::PairHash::operator()(const std::pair<double, d
     return h ^ (std::hash<double>{}(k.second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
 }
 
-StockMovementHistory::StockMovementHistory(sqlite3* db) : m_db(db) {}
+StockMovementHistory::StockMovementHistory(sqlite3* db) : m_db(db) {
+    m_stock.pairStatement = PairStatement;
+    m_stock.wholeStatement = WarehouseStatement;
+    m_cost.pairStatement = CostPairStatement;
+    m_cost.wholeStatement = CostCompanyStatement;
+}
 
 StockMovementHistory::~StockMovementHistory() {
     finalize();
@@ -75,14 +88,16 @@ bool StockMovementHistory::owns(const sqlite3_stmt* st) const {
 }
 
 void StockMovementHistory::clear() {
-    m_arena.clear();
-    m_ranges.clear();
-    m_askedPerWarehouse.clear();
-    m_wholeWarehouses.clear();
+    m_blocks.clear();
+    for (Ledger* l : {&m_stock, &m_cost}) {
+        l->spans.clear();
+        l->asked.clear();
+        l->whole.clear();
+    }
 }
 
 sqlite3_stmt* StockMovementHistory::prepared(int which, QByteArray* error) {
-    sqlite3_stmt*& st = m_statements[which];
+    sqlite3_stmt*& st = m_statements[static_cast<std::size_t>(which)];
     if (!st && sqlite3_prepare_v3(m_db, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
                    SQLITE_OK) {
         st = nullptr;
@@ -91,87 +106,100 @@ sqlite3_stmt* StockMovementHistory::prepared(int which, QByteArray* error) {
     return st;
 }
 
-void StockMovementHistory::append(sqlite3_stmt* st, int first) {
+void StockMovementHistory::append(std::vector<Movement>& block, sqlite3_stmt* st, int first) {
     if (!isNumber(sqlite3_column_type(st, first)) || !isNumber(sqlite3_column_type(st, first + 1)))
         return;
-    m_arena.push_back({sqlite3_column_double(st, first), sqlite3_column_double(st, first + 1),
-                       Number::of(st, first + 2), Number::of(st, first + 3)});
+    block.push_back({sqlite3_column_double(st, first), sqlite3_column_double(st, first + 1),
+                     Number::of(st, first + 2), Number::of(st, first + 3)});
 }
 
-bool StockMovementHistory::readPair(sqlite3_value* warehouse, sqlite3_value* material,
+bool StockMovementHistory::readPair(Ledger& ledger, sqlite3_value* owner, sqlite3_value* material,
                                     QByteArray* error) {
-    sqlite3_stmt* st = prepared(PairStatement, error);
+    sqlite3_stmt* st = prepared(ledger.pairStatement, error);
     if (!st)
         return false;
-    sqlite3_bind_value(st, 1, warehouse);
+    sqlite3_bind_value(st, 1, owner);
     sqlite3_bind_value(st, 2, material);
-    const std::size_t begin = m_arena.size();
+    std::vector<Movement> block;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        append(st, 0);
+        append(block, st, 0);
+    reset(st);
     if (rc != SQLITE_DONE) {
         *error = sqlite3_errmsg(m_db);
-        m_arena.resize(begin);
-        reset(st);
         return false;
     }
-    reset(st);
-    m_ranges.emplace(
-        std::make_pair(sqlite3_value_double(warehouse), sqlite3_value_double(material)),
-        std::make_pair(begin, m_arena.size()));
+    ledger.spans.emplace(
+        std::make_pair(sqlite3_value_double(owner), sqlite3_value_double(material)),
+        Span{m_blocks.size(), 0, block.size()});
+    m_blocks.push_back(std::move(block));
     return true;
 }
 
-bool StockMovementHistory::readWarehouse(sqlite3_value* warehouse, QByteArray* error) {
-    sqlite3_stmt* st = prepared(WarehouseStatement, error);
+bool StockMovementHistory::readWhole(Ledger& ledger, sqlite3_value* owner, QByteArray* error) {
+    sqlite3_stmt* st = prepared(ledger.wholeStatement, error);
     if (!st)
         return false;
-    sqlite3_bind_value(st, 1, warehouse);
-    const double code = sqlite3_value_double(warehouse);
-    std::vector<std::pair<double, std::pair<std::size_t, std::size_t>>> read;
-    const std::size_t start = m_arena.size();
+    sqlite3_bind_value(st, 1, owner);
+    const double code = sqlite3_value_double(owner);
+    const std::size_t index = m_blocks.size();
+    std::vector<std::pair<double, Span>> read;
+    std::vector<Movement> block;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (!isNumber(sqlite3_column_type(st, 0)))
             continue;
         const double material = sqlite3_column_double(st, 0);
         if (read.empty() || read.back().first != material)
-            read.push_back({material, {m_arena.size(), m_arena.size()}});
-        append(st, 1);
-        read.back().second.second = m_arena.size();
-    }
-    if (rc != SQLITE_DONE) {
-        *error = sqlite3_errmsg(m_db);
-        m_arena.resize(start);
-        reset(st);
-        return false;
+            read.push_back({material, Span{index, block.size(), block.size()}});
+        append(block, st, 1);
+        read.back().second.end = block.size();
     }
     reset(st);
-    // Pairs read one by one earlier keep their ranges: the same movements.
-    for (const auto& [material, range] : read)
-        m_ranges.try_emplace({code, material}, range);
-    m_wholeWarehouses.insert(code);
+    if (rc != SQLITE_DONE) {
+        *error = sqlite3_errmsg(m_db);
+        return false;
+    }
+    m_blocks.push_back(std::move(block));
+    // Pairs read one by one earlier keep their spans: the same movements.
+    for (const auto& [material, span] : read)
+        ledger.spans.try_emplace({code, material}, span);
+    ledger.whole.insert(code);
     return true;
+}
+
+std::optional<StockMovementHistory::Range> StockMovementHistory::lookup(Ledger& ledger,
+                                                                        sqlite3_value* owner,
+                                                                        sqlite3_value* material,
+                                                                        QByteArray* error) {
+    const std::pair<double, double> key{sqlite3_value_double(owner),
+                                        sqlite3_value_double(material)};
+    auto hit = ledger.spans.find(key);
+    if (hit == ledger.spans.end()) {
+        if (ledger.whole.count(key.first))
+            return Range{}; // no movement of this material there
+        const bool whole = ++ledger.asked[key.first] > kWholeWarehouseAfter;
+        if (!(whole ? readWhole(ledger, owner, error) : readPair(ledger, owner, material, error)))
+            return std::nullopt;
+        hit = ledger.spans.find(key);
+        if (hit == ledger.spans.end())
+            return Range{};
+    }
+    const Span& span = hit->second;
+    const Movement* base = m_blocks[span.block].data();
+    return Range{base + span.begin, base + span.end};
 }
 
 std::optional<StockMovementHistory::Range> StockMovementHistory::movements(sqlite3_value* warehouse,
                                                                            sqlite3_value* material,
                                                                            QByteArray* error) {
-    const std::pair<double, double> key{sqlite3_value_double(warehouse),
-                                        sqlite3_value_double(material)};
-    auto hit = m_ranges.find(key);
-    if (hit == m_ranges.end()) {
-        if (m_wholeWarehouses.count(key.first))
-            return Range{}; // the warehouse has no movement of this material
-        const bool whole = ++m_askedPerWarehouse[key.first] > kWholeWarehouseAfter;
-        if (!(whole ? readWarehouse(warehouse, error) : readPair(warehouse, material, error)))
-            return std::nullopt;
-        hit = m_ranges.find(key);
-        if (hit == m_ranges.end())
-            return Range{};
-    }
-    const Movement* base = m_arena.data();
-    return Range{base + hit->second.first, base + hit->second.second};
+    return lookup(m_stock, warehouse, material, error);
+}
+
+std::optional<StockMovementHistory::Range>
+StockMovementHistory::costMovements(sqlite3_value* company, sqlite3_value* material,
+                                    QByteArray* error) {
+    return lookup(m_cost, company, material, error);
 }
 
 } // namespace karve::standin

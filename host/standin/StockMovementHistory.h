@@ -11,19 +11,24 @@
 
 namespace karve::standin {
 
-// The stock movements of (warehouse, material) pairs, read once per reading
-// statement so that the balance routines answer every date a report asks for
-// from memory. A warehouse asked about for many materials is read whole, in
-// one pass, instead of one seek per material.
+// The stock movements the balance and cost routines sum, read once per
+// snapshot so that the routines answer every date a report asks for from
+// memory. Two ledgers: by (warehouse, material) for balances and by
+// (company, material), weighed movements only, for the average cost. A
+// warehouse or company asked about for many materials is read whole, in one
+// pass, instead of one seek per material.
 class StockMovementHistory {
 public:
     // A number as stored: whole numbers stay whole, as the server's sums keep them.
     struct Number {
-        sqlite3_int64 whole = 0;
-        double real = 0;
+        union {
+            sqlite3_int64 whole;
+            double real;
+        };
         bool isReal = false;
         bool isNull = false;
 
+        Number() : whole(0) {}
         static Number of(sqlite3_stmt* st, int column);
     };
 
@@ -41,7 +46,8 @@ public:
     };
 
     // Rows whose date or company is not a number never match a numeric
-    // bound, as on the server; they are not kept.
+    // bound, as on the server; they are not kept. In the cost ledger the
+    // quantity holds the movement's value.
     struct Movement {
         double date;
         double company;
@@ -49,8 +55,8 @@ public:
         Number weight;
     };
 
-    // Movements of one pair in date order. Valid until the next call of
-    // movements() or clear().
+    // Movements of one key in the order the server's index gives them
+    // (date first). Valid until clear().
     struct Range {
         const Movement* first = nullptr;
         const Movement* last = nullptr;
@@ -66,8 +72,12 @@ public:
     // Both arguments must be numbers. Null after storing SQLite's message in *error.
     std::optional<Range> movements(sqlite3_value* warehouse, sqlite3_value* material,
                                    QByteArray* error);
+    // The movements with a positive weight of one material in one company,
+    // each with its value in `quantity`.
+    std::optional<Range> costMovements(sqlite3_value* company, sqlite3_value* material,
+                                       QByteArray* error);
 
-    // Forgets everything read: a new statement may see other movements.
+    // Forgets everything read: a new snapshot may see other movements.
     void clear();
 
     // True for the statements this history runs inside the caller's.
@@ -76,27 +86,41 @@ public:
     // Releases the prepared statements (the connection is closing).
     void finalize();
 
-    // Distinct materials of one warehouse asked for before it is read whole.
+    // Distinct materials of one warehouse (or company) asked for before it is read whole.
     static constexpr int kWholeWarehouseAfter = 64;
 
 private:
     struct PairHash {
         std::size_t operator()(const std::pair<double, double>& k) const;
     };
+    // Where a key's movements are: a block and a span in it.
+    struct Span {
+        std::size_t block;
+        std::size_t begin;
+        std::size_t end;
+    };
+    struct Ledger {
+        int pairStatement;
+        int wholeStatement;
+        std::unordered_map<std::pair<double, double>, Span, PairHash> spans;
+        std::unordered_map<double, int> asked;
+        std::unordered_set<double> whole;
+    };
 
+    std::optional<Range> lookup(Ledger& ledger, sqlite3_value* owner, sqlite3_value* material,
+                                QByteArray* error);
     sqlite3_stmt* prepared(int which, QByteArray* error);
-    bool readPair(sqlite3_value* warehouse, sqlite3_value* material, QByteArray* error);
-    bool readWarehouse(sqlite3_value* warehouse, QByteArray* error);
-    void append(sqlite3_stmt* st, int firstColumn);
+    bool readPair(Ledger& ledger, sqlite3_value* owner, sqlite3_value* material, QByteArray* error);
+    bool readWhole(Ledger& ledger, sqlite3_value* owner, QByteArray* error);
+    static void append(std::vector<Movement>& block, sqlite3_stmt* st, int firstColumn);
 
     sqlite3* m_db;
-    std::array<sqlite3_stmt*, 2> m_statements{};
-    std::vector<Movement> m_arena;
-    // (warehouse, material) -> [begin, end) in m_arena
-    std::unordered_map<std::pair<double, double>, std::pair<std::size_t, std::size_t>, PairHash>
-        m_ranges;
-    std::unordered_map<double, int> m_askedPerWarehouse;
-    std::unordered_set<double> m_wholeWarehouses;
+    std::array<sqlite3_stmt*, 4> m_statements{};
+    // Each read fills a block of its own, so that spans handed out earlier
+    // never move.
+    std::vector<std::vector<Movement>> m_blocks;
+    Ledger m_stock;
+    Ledger m_cost;
 };
 
 } // namespace karve::standin

@@ -194,11 +194,13 @@ private Q_SLOTS:
             "select group_concat(x || ':' || coalesce(q, '-') || '/' || coalesce(p, '-'), ',') "
             "from (select x, (select quantidade from "
             "\"karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual\"(1, 5, x, ?)) q, "
-            "\"karve_mat.estoque_atual_almoxarifado\"(x, 5, ?) p from m order by x)");
-        const QVariant read = scalar(m_db, sql, {D, D});
+            "\"karve_mat.estoque_atual_almoxarifado\"(x, 5, ?) p from m order by x) "
+            "union all select group_concat(x || ':' || coalesce(\"karve_mat.custo_medio\"(x, ?, "
+            "1), '-'), ',') from m");
+        const QVariant read = scalar(m_db, sql, {D, D, D});
         exec(QStringLiteral("create temp table if not exists resultado (valor)"));
         exec(QStringLiteral("delete from resultado"));
-        scalar(m_db, QStringLiteral("insert into resultado ") + sql, {D, D});
+        scalar(m_db, QStringLiteral("insert into resultado ") + sql, {D, D, D});
         const QVariant written = scalar(m_db, QStringLiteral("select valor from resultado"));
         QVERIFY(read.toString().contains(QLatin1String("1004:")));
         QCOMPARE(read, written);
@@ -224,6 +226,35 @@ private Q_SLOTS:
                  .arg(D));
         QCOMPARE(scalar(m_db, sql, {D, D}).toDouble(), 12.0);
         exec(QStringLiteral("delete from karve_mat.movimento_estoque where codigo_material = 77"));
+    }
+
+    // Inside a transaction the routines keep what they read from one reading
+    // statement to the next, but not past a write of the connection itself;
+    // another connection's commit shows once the transaction ends.
+    void stockResultsFollowWritesInTransaction() {
+        const QString sql =
+            QStringLiteral("select \"karve_mat.estoque_atual_almoxarifado\"(78, 1, ?) || '/' || "
+                           "\"karve_mat.custo_medio\"(78, ?, 1)");
+        const QString insert =
+            QStringLiteral("insert into karve_mat.movimento_estoque (codigo_empresa, "
+                           "codigo_almoxarifado, codigo_material, data, quantidade, peso, valor) "
+                           "values (1, 1, 78, %1, 1, %2, %3)");
+        exec(insert.arg(D).arg(4).arg(40));
+        sqlite3* other = StandInDatabase::openRaw(m_dir.path());
+        HostRoutines::install(other, QStringLiteral("karve"));
+        exec(QStringLiteral("begin"));
+        QCOMPARE(scalar(m_db, sql, {D, D}).toString(), QStringLiteral("4.0/10.0"));
+        exec(insert.arg(D).arg(6).arg(90));
+        QCOMPARE(scalar(m_db, sql, {D, D}).toString(), QStringLiteral("10.0/13.0"));
+        exec(QStringLiteral("commit"));
+        exec(QStringLiteral("begin"));
+        QCOMPARE(scalar(m_db, sql, {D, D}).toString(), QStringLiteral("10.0/13.0"));
+        SqliteStatement::execute(other, insert.arg(D).arg(10).arg(170));
+        QCOMPARE(scalar(m_db, sql, {D, D}).toString(), QStringLiteral("10.0/13.0"));
+        exec(QStringLiteral("commit"));
+        QCOMPARE(scalar(m_db, sql, {D, D}).toString(), QStringLiteral("20.0/15.0"));
+        QCOMPARE(sqlite3_close(other), SQLITE_OK);
+        exec(QStringLiteral("delete from karve_mat.movimento_estoque where codigo_material = 78"));
     }
 
     void stockQuantityIsCorrelatedPerRow() {

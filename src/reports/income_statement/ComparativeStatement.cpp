@@ -1,6 +1,7 @@
 #include "ComparativeStatement.h"
 
 #include "IncomeStatementData.h"
+#include "ReadSnapshot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,6 +176,10 @@ void ComparativeStatement::run(const IncomeStatementParameters& params, PeriodSp
         periods << chosen;
     IncomeStatementData data;
     data.writeValueLists(params);
+    // Every column from one snapshot: the columns agree with each other even
+    // while others write, and the stock ledger read for one column's limits
+    // serves the next.
+    db::ReadSnapshot snapshot;
     QList<IncomeStatementFigures> columns;
     for (const StatementPeriod& period : periods) {
         IncomeStatementParameters p = params;
