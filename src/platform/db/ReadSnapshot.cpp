@@ -1,32 +1,14 @@
 #include "ReadSnapshot.h"
 
-#include "Connection.h"
-#include "Database.h"
-#include "Exception.h"
-#include "Query.h"
-#include "Session.h"
-
-#include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace karve::db {
 
-ReadSnapshot::ReadSnapshot(const QString& alias, Session* session) {
-    Session& s = session ? *session : Session::defaultSession();
-    Database* database = s.findDatabase(alias);
-    if (!database)
-        throw EDatabaseError(QStringLiteral("Unknown database: %1").arg(alias));
-    Connection* connection = database->requireConnection();
-    // A server result still being read would be lost to the BEGIN.
-    if (Query* reading = connection->streamingQuery())
-        reading->bufferRemainingRows();
-    m_session = &s;
-    m_handle = connection->handle();
-    QSqlDatabase db = connection->database();
-    m_qtName = db.connectionName();
-    m_active = db.transaction();
-    if (m_active && connection->isPostgres()) {
-        // The server's default gives each statement its own snapshot.
+ReadSnapshot::ReadSnapshot(const QString& alias, Session* session)
+    : ComponentTransaction(alias, session) {
+    if (m_active && m_postgres) {
+        // The server's default gives each statement a snapshot of its own.
+        QSqlDatabase db = openDatabase();
         QSqlQuery set(db);
         if (!set.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))) {
             db.rollback();
@@ -38,13 +20,11 @@ ReadSnapshot::ReadSnapshot(const QString& alias, Session* session) {
 ReadSnapshot::~ReadSnapshot() {
     if (!m_active)
         return;
-    QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
-    if (!db.isOpen())
+    QSqlDatabase db = openDatabase();
+    if (!db.isValid())
         return;
     try {
-        if (Connection* c = m_session->findConnection(m_handle))
-            if (Query* reading = c->streamingQuery())
-                reading->bufferRemainingRows();
+        finishReading();
     } catch (...) {
         // Nothing was written: ending the transaction loses nothing.
     }

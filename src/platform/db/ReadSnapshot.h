@@ -1,30 +1,20 @@
 #pragma once
 
-#include <QString>
+#include "ComponentTransaction.h"
 
 namespace karve::db {
-
-class Session;
 
 // Reads of one operation from a single snapshot of the database: every
 // statement run on the component's connection while it lives sees the same
 // data, and the stand-in's routines may keep what they read from one
-// statement to the next. Ends (without writing anything) when it goes out of
+// statement to the next. Ends without writing anything when it goes out of
 // scope. Where the connection is already inside a transaction the reads
 // simply join it.
-class ReadSnapshot {
+class ReadSnapshot : public ComponentTransaction {
 public:
     explicit ReadSnapshot(const QString& alias = QStringLiteral("Data_Base"),
                           Session* session = nullptr);
     ~ReadSnapshot();
-    ReadSnapshot(const ReadSnapshot&) = delete;
-    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
-private:
-    QString m_qtName;
-    Session* m_session = nullptr;
-    quintptr m_handle = 0;
-    bool m_active = false;
 };
 
 } // namespace karve::db

@@ -1,0 +1,40 @@
+#include "ComponentTransaction.h"
+
+#include "Connection.h"
+#include "Database.h"
+#include "Exception.h"
+#include "Query.h"
+#include "Session.h"
+
+namespace karve::db {
+
+ComponentTransaction::ComponentTransaction(const QString& alias, Session* session) {
+    Session& s = session ? *session : Session::defaultSession();
+    Database* database = s.findDatabase(alias);
+    if (!database)
+        throw EDatabaseError(QStringLiteral("Unknown database: %1").arg(alias));
+    Connection* connection = database->requireConnection();
+    // A server result still being read would be lost to the BEGIN.
+    if (Query* reading = connection->streamingQuery())
+        reading->bufferRemainingRows();
+    m_session = &s;
+    m_handle = connection->handle();
+    m_postgres = connection->isPostgres();
+    QSqlDatabase db = connection->database();
+    m_qtName = db.connectionName();
+    m_active = db.transaction();
+}
+
+QSqlDatabase ComponentTransaction::openDatabase() const {
+    QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
+    return db.isOpen() ? db : QSqlDatabase();
+}
+
+void ComponentTransaction::finishReading() {
+    // The connection is looked up again: it may have closed meanwhile.
+    if (Connection* c = m_session->findConnection(m_handle))
+        if (Query* reading = c->streamingQuery())
+            reading->bufferRemainingRows();
+}
+
+} // namespace karve::db

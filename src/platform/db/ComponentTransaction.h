@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace karve::db {
+
+class Session;
+
+// A transaction on a database component's connection, begun on
+// construction; what ends it is the derived class's choice.
+class ComponentTransaction {
+public:
+    ComponentTransaction(const ComponentTransaction&) = delete;
+    ComponentTransaction& operator=(const ComponentTransaction&) = delete;
+
+protected:
+    ComponentTransaction(const QString& alias, Session* session);
+    ~ComponentTransaction() = default;
+
+    // The connection, while it is still open.
+    QSqlDatabase openDatabase() const;
+    // Reads the rest of a result the connection is still streaming.
+    void finishReading();
+
+    bool m_active = false;
+    bool m_postgres = false;
+
+private:
+    QString m_qtName;
+    Session* m_session = nullptr;
+    quintptr m_handle = 0;
+};
+
+} // namespace karve::db
