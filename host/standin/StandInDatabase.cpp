@@ -137,6 +137,11 @@ sqlite3* StandInDatabase::openRaw(const QString& folder) {
     return db;
 }
 
+namespace {
+// Per schema file; larger files are read past the mapping as before.
+constexpr qint64 kMappedBytes = qint64(1) << 30;
+} // namespace
+
 void StandInDatabase::configureConnection(sqlite3* db) {
     // The stock schema is read at random by the balance routines; the large
     // billing tables are read once in order, where a bigger cache only costs.
@@ -149,6 +154,11 @@ void StandInDatabase::configureConnection(sqlite3* db) {
             db,
             QStringLiteral("pragma \"%1\".journal_mode = wal;").arg(schema).toUtf8().constData(),
             nullptr, nullptr, nullptr);
+    // Pages read through a mapping instead of a copy per read: a statement
+    // walks millions of index entries that the system already caches.
+    for (const QString& schema : StandInSchema::schemaNames())
+        SqliteStatement::execute(
+            db, QStringLiteral("pragma \"%1\".mmap_size = %2;").arg(schema).arg(kMappedBytes));
 }
 
 QString StandInDatabase::create(const QString& folder, const CreateOptions& options) {

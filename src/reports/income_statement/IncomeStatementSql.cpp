@@ -227,44 +227,50 @@ SELECT g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
 QString IncomeStatementSql::recebimentos() {
     // A title's rebates count once per title that had a receipt in the
     // period; adding them once per receipt inflated the discounts.
+    //
+    // The receipts of the period are found by their date and their titles
+    // checked one by one, and rebates are looked for on those titles only:
+    // a short period reads a short stretch instead of every title,
+    // receipt and instruction.
     return QStringLiteral(R"SQL(
-WITH titulo_valido AS (
-    SELECT t.sequencial_titulo_receber
-      FROM karve_fin.titulo_receber t
-     WHERE t.codigo_empresa = :codigo_empresa
-       AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
-       AND EXISTS (SELECT 1 FROM karve_fin.especie_titulo es
-                    WHERE es.codigo_especie = t.codigo_especie)
-       AND NOT EXISTS (SELECT 1
-                         FROM karve_fin.relacionamento_titulo_receber rt
-                         JOIN karve_mat.nota_saida ns
-                           ON ns.sequencial_nota_saida = rt.sequencial_nota_saida
-                        WHERE rt.sequencial_titulo_receber = t.sequencial_titulo_receber
-                          AND ns.situacao IN ('C', 'R'))
-),
-recebimento AS (
-    SELECT r.sequencial_titulo_receber, r.data, r.acrescimo1, r.acrescimo2,
-           r.desconto1, r.desconto2
-      FROM karve_fin.recebimento_titulo r
-    UNION ALL
-    SELECT r.sequencial_titulo_receber, r.data, r.acrescimo1, r.acrescimo2,
-           r.desconto1, r.desconto2
-      FROM karve_fin.recebimento_titulo_cheque r
-    UNION ALL
-    SELECT r.sequencial_titulo_receber, r.data, r.acrescimo1, r.acrescimo2,
-           r.desconto1, r.desconto2
-      FROM karve_fin.recebimento_fatura r
-      JOIN karve_fin.tipo_baixa tb ON tb.codigo_tipo_baixa = r.codigo_tipo_baixa
-     WHERE tb.tipo IN ('D', 'F', 'N')
-),
-recebimento_periodo AS (
+WITH recebimento_periodo AS (
     SELECT r.sequencial_titulo_receber,
            nvl(r.acrescimo1, 0) + nvl(r.acrescimo2, 0) acrescimo,
            nvl(r.desconto1, 0) + nvl(r.desconto2, 0) desconto
-      FROM recebimento r
-      JOIN titulo_valido t ON t.sequencial_titulo_receber = r.sequencial_titulo_receber
-     WHERE r.data <= :data_base
-       AND r.data BETWEEN :data_inicial AND :data_final
+      FROM (SELECT r.sequencial_titulo_receber, r.acrescimo1, r.acrescimo2,
+                   r.desconto1, r.desconto2
+              FROM karve_fin.recebimento_titulo r
+             WHERE r.data <= :data_base
+               AND r.data BETWEEN :data_inicial AND :data_final
+            UNION ALL
+            SELECT r.sequencial_titulo_receber, r.acrescimo1, r.acrescimo2,
+                   r.desconto1, r.desconto2
+              FROM karve_fin.recebimento_titulo_cheque r
+             WHERE r.data <= :data_base
+               AND r.data BETWEEN :data_inicial AND :data_final
+            UNION ALL
+            SELECT r.sequencial_titulo_receber, r.acrescimo1, r.acrescimo2,
+                   r.desconto1, r.desconto2
+              FROM karve_fin.recebimento_fatura r
+              JOIN karve_fin.tipo_baixa tb ON tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+             WHERE tb.tipo IN ('D', 'F', 'N')
+               AND r.data <= :data_base
+               AND r.data BETWEEN :data_inicial AND :data_final) r
+     WHERE EXISTS (SELECT 1
+                     FROM karve_fin.titulo_receber t
+                    WHERE t.sequencial_titulo_receber = r.sequencial_titulo_receber
+                      AND t.codigo_empresa = :codigo_empresa
+                      AND (:codigo_empresa_local = 0
+                           OR t.codigo_empresa_local = :codigo_empresa_local)
+                      AND EXISTS (SELECT 1 FROM karve_fin.especie_titulo es
+                                   WHERE es.codigo_especie = t.codigo_especie)
+                      AND NOT EXISTS (SELECT 1
+                                        FROM karve_fin.relacionamento_titulo_receber rt
+                                        JOIN karve_mat.nota_saida ns
+                                          ON ns.sequencial_nota_saida = rt.sequencial_nota_saida
+                                       WHERE rt.sequencial_titulo_receber
+                                             = t.sequencial_titulo_receber
+                                         AND ns.situacao IN ('C', 'R')))
 ),
 abatimento_titulo AS (
     SELECT it.sequencial_titulo_receber, SUM(nvl(to_number(it.complemento), 0)) abatimento
@@ -273,7 +279,9 @@ abatimento_titulo AS (
       JOIN karve_fin.titulo_receber t
         ON t.sequencial_titulo_receber = it.sequencial_titulo_receber
       JOIN karve_fin.parametros p ON p.codigo_empresa = t.codigo_empresa
-     WHERE it.data <= :data_base
+     WHERE it.sequencial_titulo_receber IN (SELECT rp.sequencial_titulo_receber
+                                              FROM recebimento_periodo rp)
+       AND it.data <= :data_base
        AND ic.devolucao = 0
        AND ic.atualiza_titulo = 1
        AND t.codigo_tipo_baixa IS NOT NULL
@@ -284,9 +292,25 @@ abatimento_titulo AS (
                            ON ns.sequencial_nota_saida = rt.sequencial_nota_saida
                         WHERE rt.sequencial_titulo_receber = t.sequencial_titulo_receber
                           AND ns.situacao IN ('C', 'R'))
+       -- a full rebate counts unless a receipt of the period (of any kind
+       -- that counts, whatever its date against the base date) took it
        AND ((it.codigo_instrucao IN (p.instrucao_integral_deposito, p.codigo_instrucao_integral)
-             AND NOT EXISTS (SELECT 1 FROM recebimento r
+             AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo r
                               WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
+                                AND r.data BETWEEN :data_inicial AND :data_final
+                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
+                                    = nvl(to_number(it.complemento), 0))
+             AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo_cheque r
+                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
+                                AND r.data BETWEEN :data_inicial AND :data_final
+                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
+                                    = nvl(to_number(it.complemento), 0))
+             AND NOT EXISTS (SELECT 1
+                               FROM karve_fin.recebimento_fatura r
+                               JOIN karve_fin.tipo_baixa tb
+                                 ON tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
+                                AND tb.tipo IN ('D', 'F', 'N')
                                 AND r.data BETWEEN :data_inicial AND :data_final
                                 AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
                                     = nvl(to_number(it.complemento), 0)))
@@ -294,15 +318,10 @@ abatimento_titulo AS (
                                             nvl(p.codigo_instrucao_integral, 0))
                 AND ic.campo_modificacao = 'A'))
      GROUP BY it.sequencial_titulo_receber
-),
-abatimento AS (
-    SELECT nvl(SUM(a.abatimento), 0) total
-      FROM abatimento_titulo a
-     WHERE a.sequencial_titulo_receber IN (SELECT rp.sequencial_titulo_receber
-                                             FROM recebimento_periodo rp)
 )
 SELECT nvl(SUM(rp.acrescimo), 0) ACRESCIMO,
-       nvl(SUM(rp.desconto), 0) + (SELECT ab.total FROM abatimento ab) DESCONTO
+       nvl(SUM(rp.desconto), 0) + (SELECT nvl(SUM(a.abatimento), 0)
+                                     FROM abatimento_titulo a) DESCONTO
   FROM recebimento_periodo rp
 )SQL");
 }
