@@ -138,7 +138,7 @@ sqlite3* StandInDatabase::openRaw(const QString& folder) {
 }
 
 namespace {
-// Per schema file; larger files are read past the mapping as before.
+// Larger files are read past the mapping as before.
 constexpr qint64 kMappedBytes = qint64(1) << 30;
 } // namespace
 
@@ -154,11 +154,12 @@ void StandInDatabase::configureConnection(sqlite3* db) {
             db,
             QStringLiteral("pragma \"%1\".journal_mode = wal;").arg(schema).toUtf8().constData(),
             nullptr, nullptr, nullptr);
-    // Pages read through a mapping instead of a copy per read: a statement
-    // walks millions of index entries that the system already caches.
-    for (const QString& schema : StandInSchema::schemaNames())
-        SqliteStatement::execute(
-            db, QStringLiteral("pragma \"%1\".mmap_size = %2;").arg(schema).arg(kMappedBytes));
+    // The stock schema, which the balance routines read at random, is read
+    // through a mapping instead of a copy per page read. The large billing
+    // file is read once in order, where a mapping would only add its pages to
+    // the process's resident memory.
+    SqliteStatement::execute(
+        db, QStringLiteral("pragma \"karve_mat\".mmap_size = %1;").arg(kMappedBytes));
 }
 
 QString StandInDatabase::create(const QString& folder, const CreateOptions& options) {

@@ -93,6 +93,7 @@ void StockMovementHistory::clear() {
         l->spans.clear();
         l->asked.clear();
         l->whole.clear();
+        l->hasLast = false;
     }
 }
 
@@ -174,20 +175,30 @@ std::optional<StockMovementHistory::Range> StockMovementHistory::lookup(Ledger& 
                                                                         QByteArray* error) {
     const std::pair<double, double> key{sqlite3_value_double(owner),
                                         sqlite3_value_double(material)};
+    if (ledger.hasLast && ledger.lastKey == key)
+        return ledger.last;
     auto hit = ledger.spans.find(key);
     if (hit == ledger.spans.end()) {
         if (ledger.whole.count(key.first))
-            return Range{}; // no movement of this material there
+            return remember(ledger, key, Range{}); // no movement of this material there
         const bool whole = ++ledger.asked[key.first] > kWholeWarehouseAfter;
         if (!(whole ? readWhole(ledger, owner, error) : readPair(ledger, owner, material, error)))
             return std::nullopt;
         hit = ledger.spans.find(key);
         if (hit == ledger.spans.end())
-            return Range{};
+            return remember(ledger, key, Range{});
     }
     const Span& span = hit->second;
     const Movement* base = m_blocks[span.block].data();
-    return Range{base + span.begin, base + span.end};
+    return remember(ledger, key, Range{base + span.begin, base + span.end});
+}
+
+StockMovementHistory::Range
+StockMovementHistory::remember(Ledger& ledger, const std::pair<double, double>& key, Range range) {
+    ledger.hasLast = true;
+    ledger.lastKey = key;
+    ledger.last = range;
+    return range;
 }
 
 std::optional<StockMovementHistory::Range> StockMovementHistory::movements(sqlite3_value* warehouse,

@@ -105,8 +105,14 @@ private:
         std::unordered_map<std::pair<double, double>, Span, PairHash> spans;
         std::unordered_map<double, int> asked;
         std::unordered_set<double> whole;
+        // A report asks for one key several times in a row (each routine, at
+        // each date): the last answer is kept at hand.
+        bool hasLast = false;
+        std::pair<double, double> lastKey;
+        Range last;
     };
 
+    static Range remember(Ledger& ledger, const std::pair<double, double>& key, Range range);
     std::optional<Range> lookup(Ledger& ledger, sqlite3_value* owner, sqlite3_value* material,
                                 QByteArray* error);
     sqlite3_stmt* prepared(int which, QByteArray* error);

@@ -1,5 +1,6 @@
 #include "ComparativeStatement.h"
 
+#include "ComparativeData.h"
 #include "IncomeStatementData.h"
 #include "ReadSnapshot.h"
 
@@ -170,26 +171,21 @@ ComparativeStatement::buildLines(const QList<IncomeStatementFigures>& columns, b
 void ComparativeStatement::run(const IncomeStatementParameters& params, PeriodSplit split,
                                bool baseDateFollowsPeriod) {
     const StatementPeriod chosen{params.from, params.to};
-    QList<StatementPeriod> periods = ComparativePeriods::periods(chosen, split);
+    const QList<StatementPeriod> periods = ComparativePeriods::periods(chosen, split);
     const bool withTotal = ComparativePeriods::hasTotal(split);
-    if (withTotal)
-        periods << chosen;
-    IncomeStatementData data;
-    data.writeValueLists(params);
+    IncomeStatementData().writeValueLists(params);
     // Every column from one snapshot: the columns agree with each other even
-    // while others write, and the stock ledger read for one column's limits
-    // serves the next.
+    // while others write.
     db::ReadSnapshot snapshot;
-    QList<IncomeStatementFigures> columns;
-    for (const StatementPeriod& period : periods) {
-        IncomeStatementParameters p = params;
-        p.from = period.from;
-        p.to = period.to;
-        if (baseDateFollowsPeriod)
-            p.baseDate = period.to;
-        data.open(p);
-        columns << IncomeStatementFigures::read(data, period);
-    }
+    // The whole period overlaps the others; it is read with them, as one
+    // more period.
+    QList<StatementPeriod> read = periods;
+    if (withTotal)
+        read << chosen;
+    QList<double> baseDates;
+    for (const StatementPeriod& period : read)
+        baseDates << (baseDateFollowsPeriod ? period.to : params.baseDate);
+    QList<IncomeStatementFigures> columns = ComparativeData::read(params, read, baseDates);
     setFigures(std::move(columns), split, withTotal);
 }
 

@@ -33,9 +33,10 @@ struct ComparativeLine {
 // lines with their vertical and horizontal analysis.
 class ComparativeStatement {
 public:
-    // Runs the statement for each column (every parameter as given, only the
+    // Reads the statement of every column (every parameter as given, only the
     // period differs; with baseDateFollowsPeriod each column's base date is
-    // its own end). Writes the value lists once. Throws like a single run.
+    // its own end) in one pass over each source, from one snapshot. Writes
+    // the value lists once. Throws like a single run.
     void run(const IncomeStatementParameters& params, PeriodSplit split,
              bool baseDateFollowsPeriod = false);
 

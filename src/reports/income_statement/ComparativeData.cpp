@@ -1,0 +1,149 @@
+#include "ComparativeData.h"
+
+#include "ComparativeSql.h"
+#include "IncomeStatementData.h"
+#include "IncomeStatementSql.h"
+#include "Query.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace karve::reports {
+
+namespace {
+
+const QString kPeriodo = QStringLiteral("PERIODO");
+
+void setIfUsed(db::Query& q, const QString& name, const std::function<void(db::Param&)>& set) {
+    if (db::Param* p = q.findParam(name))
+        set(*p);
+}
+
+// The parameters every multi-period text may use.
+void setCommon(db::Query& q, const IncomeStatementParameters& params,
+               const QList<StatementPeriod>& periods, const QList<double>& baseDates) {
+    for (int i = 0; i < periods.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        q.paramByName(QStringLiteral("inicio_") + n).setAsDate(periods.at(i).from);
+        q.paramByName(QStringLiteral("fim_") + n).setAsDate(periods.at(i).to);
+        q.paramByName(QStringLiteral("base_") + n).setAsDate(baseDates.at(i));
+    }
+    double first = periods.first().from;
+    double last = periods.first().to;
+    for (const StatementPeriod& p : periods) {
+        first = std::min(first, p.from);
+        last = std::max(last, p.to);
+    }
+    setIfUsed(q, QStringLiteral("inicio_geral"), [&](db::Param& p) { p.setAsDate(first); });
+    setIfUsed(q, QStringLiteral("fim_geral"), [&](db::Param& p) { p.setAsDate(last); });
+    setIfUsed(q, QStringLiteral("CODIGO_EMPRESA"),
+              [&](db::Param& p) { p.setAsFloat(params.company); });
+    setIfUsed(q, QStringLiteral("CODIGO_EMPRESA_LOCAL"),
+              [&](db::Param& p) { p.setAsFloat(params.branch); });
+}
+
+// Opens a multi-period query and deals its rows out by their PERIODO.
+QList<QueryRows> readPerPeriod(db::Query& q, const QString& name, int periods) {
+    q.open();
+    QList<QueryRows> out(periods);
+    QStringList fields;
+    for (int c = 1; c < q.fieldCount(); ++c)
+        fields << q.field(c)->fieldName();
+    for (QueryRows& rows : out) {
+        rows.name = name;
+        rows.fields = fields;
+    }
+    for (q.first(); !q.eof(); q.next()) {
+        const int period = q.field(0)->value().toInt();
+        if (period < 1 || period > periods)
+            continue;
+        QVariantList row;
+        row.reserve(fields.size());
+        for (int c = 1; c < q.fieldCount(); ++c)
+            row << q.field(c)->value();
+        out[period - 1].rows << row;
+    }
+    q.close();
+    return out;
+}
+
+// The two one-row queries that follow from the others, as a single run opens them.
+QueryRows readDerived(const QString& name, const QString& sql,
+                      const QList<std::pair<QString, double>>& values) {
+    db::Query q;
+    q.setObjectName(name);
+    q.setSqlText(sql);
+    for (const auto& [param, value] : values)
+        q.paramByName(param).setAsFloat(value);
+    q.open();
+    QueryRows rows = QueryRows::read(&q);
+    q.close();
+    return rows;
+}
+
+} // namespace
+
+QList<IncomeStatementFigures> ComparativeData::read(const IncomeStatementParameters& params,
+                                                    const QList<StatementPeriod>& periods,
+                                                    const QList<double>& baseDates) {
+    const int n = static_cast<int>(periods.size());
+    using F = IncomeStatementFigures;
+
+    db::Query relatorio;
+    relatorio.setSqlText(
+        ComparativeSql::relatorio(n, IncomeStatementData::narrowsMaterials(params)));
+    setCommon(relatorio, params, periods, baseDates);
+    relatorio.paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(params.family);
+    relatorio.paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(params.group);
+    relatorio.paramByName(QStringLiteral("TIPO"))
+        .setAsString(QString(QLatin1Char(params.groupType)));
+    const QList<QueryRows> rel = readPerPeriod(relatorio, F::queryName(F::Relatorio), n);
+
+    db::Query recebimentos;
+    recebimentos.setSqlText(ComparativeSql::recebimentos(n));
+    setCommon(recebimentos, params, periods, baseDates);
+    const QList<QueryRows> rec = readPerPeriod(recebimentos, F::queryName(F::Recebimentos), n);
+
+    db::Query pagamento;
+    pagamento.setSqlText(ComparativeSql::pagamento(n));
+    setCommon(pagamento, params, periods, baseDates);
+    const QList<QueryRows> pag = readPerPeriod(pagamento, F::queryName(F::Pagamento), n);
+
+    db::Query despesa;
+    despesa.setSqlText(ComparativeSql::despesaContabil(n));
+    setCommon(despesa, params, periods, baseDates);
+    despesa.paramByName(QStringLiteral("CODIGO_EMPENHO")).setAsFloat(params.account);
+    despesa.paramByName(QStringLiteral("TIPO_DATA"))
+        .setAsString(QString(QLatin1Char(params.dateRule)));
+    despesa.paramByName(QStringLiteral("listar_movimento_bancario"))
+        .setAsInteger(params.bankMovements ? 1 : 0);
+    despesa.paramByName(QStringLiteral("listar_objeto_custo"))
+        .setAsInteger(params.costObjects ? 1 : 0);
+    const QList<QueryRows> des = readPerPeriod(despesa, F::queryName(F::DespesaContabil), n);
+
+    QList<IncomeStatementFigures> out;
+    for (int i = 0; i < n; ++i) {
+        IncomeStatementFigures f;
+        f.period = periods.at(i);
+        f.queries[F::Relatorio] = rel.at(i);
+        f.queries[F::Recebimentos] = rec.at(i);
+        f.queries[F::Pagamento] = pag.at(i);
+        f.queries[F::DespesaContabil] = des.at(i);
+        f.queries[F::LucroBrutoAtualizado] = readDerived(
+            F::queryName(F::LucroBrutoAtualizado), IncomeStatementSql::lucroBrutoAtualizado(),
+            {{QStringLiteral("LUCRO_BRUTO"), f.grossProfit()},
+             {QStringLiteral("DESCONTO_CLIENTE"), f.clientDiscounts()},
+             {QStringLiteral("JUROS_CLIENTE"), f.clientInterest()},
+             {QStringLiteral("DESCONTO_FORNECEDOR"), f.supplierDiscounts()},
+             {QStringLiteral("JUROS_FORNECEDOR"), f.supplierInterest()}});
+        f.queries[F::LucroLiquido] =
+            readDerived(F::queryName(F::LucroLiquido), IncomeStatementSql::lucroLiquido(),
+                        {{QStringLiteral("LUCRO_BRUTO"), f.updatedGrossProfit()},
+                         {QStringLiteral("TOTAL_DESPESAS"), f.totalExpenses()},
+                         {QStringLiteral("VALOR_VENDA"), f.sales()}});
+        out << f;
+    }
+    return out;
+}
+
+} // namespace karve::reports

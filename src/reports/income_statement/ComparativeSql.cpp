@@ -1,0 +1,560 @@
+#include "ComparativeSql.h"
+
+#include <QStringList>
+
+namespace karve::reports {
+
+namespace {
+
+// The materials that count, as in the single statement.
+const char* const kMaterialQualificado = R"SQL(
+material_qualificado AS (
+    SELECT m.codigo_material, m.codigo_familia, m.codigo_grupo, g.nome nome_grupo,
+           m.aplicacao_direta
+      FROM karve_mat.material m
+      JOIN karve_mat.grupo g
+        ON g.codigo_grupo = m.codigo_grupo
+       AND g.codigo_familia = m.codigo_familia
+     WHERE (:tipo = 'T'
+            OR (:tipo = 'P' AND EXISTS (SELECT 1 FROM karve_mat.v_material v
+                                         WHERE v.codigo_grupo = g.codigo_grupo
+                                           AND v.codigo_familia = g.codigo_familia
+                                           AND v.tipo_material = 'P'))
+            OR (:tipo = 'M' AND EXISTS (SELECT 1 FROM karve_mat.v_material v
+                                         WHERE v.codigo_grupo = g.codigo_grupo
+                                           AND v.codigo_familia = g.codigo_familia
+                                           AND v.tipo_material <> 'P')))
+       AND g.codigo_grupo NOT IN (SELECT c.numero FROM karve.clausula_in c
+                                   WHERE c.chave = 3 AND c.numero IS NOT NULL)
+       AND (:codigo_familia = 0 OR m.codigo_familia = :codigo_familia)
+       AND (:codigo_grupo = 0 OR m.codigo_grupo = :codigo_grupo)
+))SQL";
+
+// One period's billed sums per material: the single statement's read, so
+// that each period adds the same lines in the same order.
+const char* const kVendaFaturadaPeriodo = R"SQL(
+    SELECT %1 periodo, vf.codigo_material,
+           SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_unitaria, 0) = 0 THEN 1
+                    ELSE nvl(vf.quantidade_unitaria, 0) END) quantidade,
+           SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_peso, 0) = 0 THEN 1
+                    ELSE nvl(vf.quantidade_peso, 0) END) peso,
+           SUM(vf.valor_produto_item + nvl(vf.valor_frete, 0)
+               + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
+               + nvl(vf.despesas_acessorias, 0)) valor
+      FROM karve_ven.v_relacao_faturamento vf
+      LEFT JOIN karve_ven.categoria_pedido cp
+        ON cp.sequencial_categoria_pedido = vf.categoria_saida
+     WHERE vf.data_faturamento BETWEEN trunc(:inicio_%1) AND trunc(:fim_%1) + 0.99999
+       AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
+       AND vf.operacao_categoria IN ('V', 'R')
+       AND vf.situacao_nota NOT IN ('C', 'R')
+       AND (vf.codigo_produto IS NULL OR to_number(vf.codigo_produto) IS NOT NULL)
+       %2
+     GROUP BY vf.codigo_material)SQL";
+
+const char* const kVendaDeduzidaPeriodo = R"SQL(
+    SELECT %1 periodo, vf.sequencial_linha, to_number(vf.codigo_produto) codigo_produto,
+           mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo,
+           round(SUM(CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.quantidade_devolvida, 0)
+                          ELSE nvl(vf.quantidade_unitaria, 0) END), 3) quantidade,
+           round(SUM(CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.peso_devolvido, 0)
+                          ELSE nvl(vf.quantidade_peso, 0) END), 3) peso,
+           round(SUM(vf.valor_produto_item + nvl(vf.valor_frete, 0)
+                     + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
+                     + nvl(vf.despesas_acessorias, 0)), 3) valor
+      FROM karve_ven.v_relacao_faturamento vf
+      JOIN material_qualificado mq ON mq.codigo_material = vf.codigo_material
+     WHERE vf.data_faturamento BETWEEN trunc(:inicio_%1) AND trunc(:fim_%1) + 0.99999
+       AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
+       AND vf.operacao_categoria IN ('D', 'B')
+       AND (vf.operacao_categoria = 'B'
+            OR nvl(vf.quantidade_devolvida, 0) <> 0 OR nvl(vf.peso_devolvido, 0) <> 0)
+     GROUP BY vf.sequencial_linha, to_number(vf.codigo_produto),
+              mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo)SQL";
+
+// The branch once per period, its %1 the period's number and its %2, where
+// it has one, the extra text.
+QString perPeriod(int periods, const char* branch, const QString* extra = nullptr) {
+    QStringList branches;
+    for (int p = 1; p <= periods; ++p) {
+        const QString text = QString::fromLatin1(branch).arg(p);
+        branches << (extra ? text.arg(*extra) : text);
+    }
+    return branches.join(QStringLiteral("\n    UNION ALL"));
+}
+
+} // namespace
+
+QString ComparativeSql::periodTable(int periods) {
+    QStringList rows;
+    for (int p = 1; p <= periods; ++p)
+        rows << QStringLiteral("SELECT %1 periodo, :inicio_%1 data_inicial, :fim_%1 data_final, "
+                               ":base_%1 data_base FROM karve.dual")
+                    .arg(p);
+    return rows.join(QStringLiteral("\n    UNION ALL "));
+}
+
+QString ComparativeSql::relatorio(int periods, bool materialsNarrowed) {
+    const QString billedMaterials =
+        materialsNarrowed ? QStringLiteral("AND vf.codigo_material IN (SELECT codigo_material "
+                                           "FROM material_qualificado)")
+                          : QString();
+    return QStringLiteral(R"SQL(
+WITH periodo AS (
+    %1
+),
+-- Each stock position is asked for once per distinct limit: the day before
+-- a period starts and the day it ends.
+limite AS (
+    SELECT DISTINCT l.data_limite
+      FROM (SELECT trunc(p.data_inicial) - 1 data_limite FROM periodo p
+            UNION ALL
+            SELECT trunc(p.data_final) FROM periodo p) l
+),%2,
+estoque_limite_linha AS (
+    SELECT l.data_limite, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
+           nvl((SELECT s.quantidade
+                  FROM table(karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual(
+                           a.codigo_empresa, a.codigo_almoxarifado, e.codigo_material,
+                           l.data_limite)) s), 0) quantidade,
+           nvl(karve_mat.saldo_anterior(e.codigo_material, a.codigo_almoxarifado,
+                                        l.data_limite), 0) peso_anterior,
+           nvl(karve_mat.estoque_atual_almoxarifado(e.codigo_material, a.codigo_almoxarifado,
+                                                    l.data_limite), 0) peso_atual,
+           round(nvl(karve_mat.custo_medio(e.codigo_material, l.data_limite, a.codigo_empresa)
+                     * karve_mat.estoque_atual_almoxarifado(e.codigo_material,
+                                                            a.codigo_almoxarifado,
+                                                            l.data_limite), 0),
+                 6) valor
+      FROM karve_mat.estoque e
+      JOIN karve_mat.almoxarifado a ON a.codigo_almoxarifado = e.codigo_almoxarifado
+      JOIN material_qualificado mq ON mq.codigo_material = e.codigo_material
+      JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
+     CROSS JOIN limite l
+     WHERE a.codigo_almoxarifado IN (SELECT c.numero FROM karve.clausula_in c WHERE c.chave = 1)
+       AND (:codigo_empresa = 0 OR a.codigo_empresa = :codigo_empresa)
+       AND nvl(mq.aplicacao_direta, 1) <> 1
+),
+estoque_limite AS (
+    SELECT data_limite, codigo_grupo, nome_grupo, codigo_familia,
+           SUM(quantidade) quantidade, SUM(peso_anterior) peso_anterior,
+           SUM(peso_atual) peso_atual, SUM(valor) valor
+      FROM estoque_limite_linha
+     GROUP BY data_limite, codigo_grupo, nome_grupo, codigo_familia
+),
+estoque AS (
+    SELECT p.periodo, i.codigo_grupo, i.nome_grupo, i.codigo_familia,
+           i.quantidade quantidade_inicial, i.peso_anterior peso_inicial,
+           i.valor valor_inicial, f.quantidade quantidade_final, f.peso_atual peso_final,
+           f.valor valor_final
+      FROM periodo p
+      JOIN estoque_limite i ON i.data_limite = trunc(p.data_inicial) - 1
+      JOIN estoque_limite f
+        ON f.data_limite = trunc(p.data_final)
+       AND f.codigo_grupo = i.codigo_grupo
+       AND f.codigo_familia = i.codigo_familia
+     WHERE i.quantidade <> 0 OR i.peso_anterior <> 0 OR i.valor <> 0
+        OR f.quantidade <> 0 OR f.peso_atual <> 0 OR f.valor <> 0
+),
+compra AS (
+    SELECT p.periodo, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
+           nvl(SUM(i.quantidade), 0) quantidade,
+           nvl(SUM(karve_mat.pkg_conta_corrente_estoque.quantidade_convertida(
+                   i.codigo_material, i.quantidade, i.unidade_entrada)), 0) peso,
+           nvl(SUM(nvl(i.valor_mercadoria, 0) + nvl(i.valor_ipi, 0) + nvl(i.valor_icms_st, 0)
+                   + nvl(i.valor_frete, 0) + nvl(i.despesas_acessorias, 0)
+                   - (nvl(i.valor_desconto_item, 0) + nvl(i.desconto_nota, 0))), 0) valor
+      FROM karve_mat.item_entrada i
+      JOIN karve_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+      JOIN material_qualificado mq ON mq.codigo_material = i.codigo_material
+      JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
+      JOIN karve_mat.fornecedor fo ON fo.codigo_fornecedor = n.codigo_fornecedor
+      JOIN karve_mat.categoria_nota_entrada ce
+        ON ce.sequencial_categoria_entrada = n.sequencial_categoria_entrada
+     CROSS JOIN periodo p
+     WHERE n.situacao = 'F'
+       AND n.data_entrada BETWEEN trunc(:inicio_geral) AND trunc(:fim_geral) + 0.99999
+       AND n.data_entrada BETWEEN trunc(p.data_inicial) AND trunc(p.data_final) + 0.99999
+       AND (:codigo_empresa = 0 OR n.codigo_empresa = :codigo_empresa)
+       AND (ce.sequencial_categoria_entrada IN (SELECT c.numero FROM karve.clausula_in c
+                                                 WHERE c.chave = 4)
+            OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 4))
+     GROUP BY p.periodo, mq.codigo_familia, mq.nome_grupo, mq.codigo_grupo
+),
+venda_faturada_material AS (%3
+),
+venda_faturada AS (
+    SELECT f.periodo, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
+           SUM(f.quantidade) quantidade, SUM(f.peso) peso, SUM(f.valor) valor
+      FROM venda_faturada_material f
+      JOIN material_qualificado mq ON mq.codigo_material = f.codigo_material
+     GROUP BY f.periodo, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia
+),
+venda_deduzida_linha AS (%4
+),
+venda AS (
+    SELECT periodo, codigo_grupo, nome_grupo, codigo_familia,
+           nvl(SUM(quantidade), 0) quantidade, nvl(SUM(peso), 0) peso, nvl(SUM(valor), 0) valor
+      FROM (SELECT periodo, codigo_grupo, nome_grupo, codigo_familia, quantidade, peso, valor
+              FROM venda_faturada
+            UNION ALL
+            SELECT periodo, codigo_grupo, nome_grupo, codigo_familia,
+                   -SUM(quantidade), -SUM(peso), -SUM(valor)
+              FROM venda_deduzida_linha
+             GROUP BY periodo, codigo_grupo, nome_grupo, codigo_familia) venda_termo
+     GROUP BY periodo, codigo_grupo, nome_grupo, codigo_familia
+),
+movimento AS (
+    SELECT periodo, codigo_grupo, nome_grupo, codigo_familia,
+           quantidade_inicial, peso_inicial, valor_inicial,
+           0 compra_quantidade, 0 compra_peso, 0 compra_valor,
+           0 venda_quantidade, 0 venda_peso, 0 venda_valor,
+           quantidade_final, peso_final, valor_final
+      FROM estoque
+    UNION ALL
+    SELECT periodo, codigo_grupo, nome_grupo, codigo_familia, 0, 0, 0,
+           quantidade, peso, valor, 0, 0, 0, 0, 0, 0
+      FROM compra
+     WHERE quantidade <> 0 OR peso <> 0 OR valor <> 0
+    UNION ALL
+    SELECT periodo, codigo_grupo, nome_grupo, codigo_familia, 0, 0, 0, 0, 0, 0,
+           quantidade, peso, valor, 0, 0, 0
+      FROM venda
+     WHERE quantidade <> 0 OR peso <> 0 OR valor <> 0
+),
+por_grupo AS (
+    SELECT periodo, codigo_grupo, nome_grupo,
+           SUM(quantidade_inicial) quantidade_inicial, SUM(peso_inicial) peso_inicial,
+           SUM(valor_inicial) valor_inicial,
+           SUM(compra_quantidade) compra_quantidade, SUM(compra_peso) compra_peso,
+           SUM(compra_valor) compra_valor,
+           SUM(venda_quantidade) venda_quantidade, SUM(venda_peso) venda_peso,
+           SUM(venda_valor) venda_valor,
+           SUM(quantidade_final) quantidade_final, SUM(peso_final) peso_final,
+           SUM(valor_final) valor_final,
+           SUM(valor_inicial) + SUM(compra_valor) - SUM(valor_final) custo_mercadoria
+      FROM movimento
+     GROUP BY periodo, codigo_grupo, nome_grupo
+),
+totais AS (
+    SELECT periodo, nvl(SUM(venda_valor), 0) valor_total_venda,
+           nvl(SUM(custo_mercadoria), 0) saldo
+      FROM por_grupo
+     GROUP BY periodo
+)
+SELECT g.periodo PERIODO, g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
+       g.quantidade_inicial QUANTIDADE_ESTOQUE_INICIAL, g.peso_inicial PESO_ESTOQUE_INICIAL,
+       g.valor_inicial VALOR_ESTOQUE_INICIAL,
+       g.compra_quantidade COMPRA_QUANTIDADE, g.compra_peso COMPRA_PESO,
+       g.compra_valor COMPRA_VALOR,
+       g.venda_quantidade VENDA_QUANTIDADE, g.venda_peso VENDA_PESO, g.venda_valor VENDA_VALOR,
+       g.quantidade_final QUANTIDADE_ESTOQUE_FINAL, g.peso_final PESO_ESTOQUE_FINAL,
+       g.valor_final VALOR_ESTOQUE_FINAL,
+       t.valor_total_venda VALOR_TOTAL_VENDA, t.saldo SALDO,
+       t.valor_total_venda - t.saldo LUCRO_BRUTO
+  FROM por_grupo g
+  JOIN totais t ON t.periodo = g.periodo
+ ORDER BY g.periodo, g.codigo_grupo, g.nome_grupo
+)SQL")
+        .arg(periodTable(periods), QString::fromLatin1(kMaterialQualificado),
+             perPeriod(periods, kVendaFaturadaPeriodo, &billedMaterials),
+             perPeriod(periods, kVendaDeduzidaPeriodo));
+}
+
+} // namespace karve::reports
+
+namespace karve::reports {
+
+QString ComparativeSql::recebimentos(int periods) {
+    return QStringLiteral(R"SQL(
+WITH periodo AS (
+    %1
+),
+recebimento_periodo AS (
+    SELECT p.periodo, r.sequencial_titulo_receber,
+           nvl(r.acrescimo1, 0) + nvl(r.acrescimo2, 0) acrescimo,
+           nvl(r.desconto1, 0) + nvl(r.desconto2, 0) desconto
+      FROM (SELECT r.sequencial_titulo_receber, r.data, r.acrescimo1, r.acrescimo2,
+                   r.desconto1, r.desconto2
+              FROM karve_fin.recebimento_titulo r
+             WHERE r.data BETWEEN :inicio_geral AND :fim_geral
+            UNION ALL
+            SELECT r.sequencial_titulo_receber, r.data, r.acrescimo1, r.acrescimo2,
+                   r.desconto1, r.desconto2
+              FROM karve_fin.recebimento_titulo_cheque r
+             WHERE r.data BETWEEN :inicio_geral AND :fim_geral
+            UNION ALL
+            SELECT r.sequencial_titulo_receber, r.data, r.acrescimo1, r.acrescimo2,
+                   r.desconto1, r.desconto2
+              FROM karve_fin.recebimento_fatura r
+              JOIN karve_fin.tipo_baixa tb ON tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+             WHERE tb.tipo IN ('D', 'F', 'N')
+               AND r.data BETWEEN :inicio_geral AND :fim_geral) r
+     CROSS JOIN periodo p
+     WHERE r.data <= p.data_base
+       AND r.data BETWEEN p.data_inicial AND p.data_final
+       AND EXISTS (SELECT 1
+                     FROM karve_fin.titulo_receber t
+                    WHERE t.sequencial_titulo_receber = r.sequencial_titulo_receber
+                      AND t.codigo_empresa = :codigo_empresa
+                      AND (:codigo_empresa_local = 0
+                           OR t.codigo_empresa_local = :codigo_empresa_local)
+                      AND EXISTS (SELECT 1 FROM karve_fin.especie_titulo es
+                                   WHERE es.codigo_especie = t.codigo_especie)
+                      AND NOT EXISTS (SELECT 1
+                                        FROM karve_fin.relacionamento_titulo_receber rt
+                                        JOIN karve_mat.nota_saida ns
+                                          ON ns.sequencial_nota_saida = rt.sequencial_nota_saida
+                                       WHERE rt.sequencial_titulo_receber
+                                             = t.sequencial_titulo_receber
+                                         AND ns.situacao IN ('C', 'R')))
+),
+titulo_periodo AS (
+    SELECT DISTINCT rp.periodo, rp.sequencial_titulo_receber FROM recebimento_periodo rp
+),
+abatimento_titulo AS (
+    SELECT tp.periodo, it.sequencial_titulo_receber,
+           SUM(nvl(to_number(it.complemento), 0)) abatimento
+      FROM titulo_periodo tp
+      JOIN periodo pe ON pe.periodo = tp.periodo
+      JOIN karve_fin.instrucao_titulo it
+        ON it.sequencial_titulo_receber = tp.sequencial_titulo_receber
+      JOIN karve_fin.instrucao_cobranca ic ON ic.codigo_instrucao = it.codigo_instrucao
+      JOIN karve_fin.titulo_receber t
+        ON t.sequencial_titulo_receber = it.sequencial_titulo_receber
+      JOIN karve_fin.parametros p ON p.codigo_empresa = t.codigo_empresa
+     WHERE it.data <= pe.data_base
+       AND ic.devolucao = 0
+       AND ic.atualiza_titulo = 1
+       AND t.codigo_tipo_baixa IS NOT NULL
+       AND t.data_baixa_perda IS NULL
+       AND NOT EXISTS (SELECT 1
+                         FROM karve_fin.relacionamento_titulo_receber rt
+                         JOIN karve_mat.nota_saida ns
+                           ON ns.sequencial_nota_saida = rt.sequencial_nota_saida
+                        WHERE rt.sequencial_titulo_receber = t.sequencial_titulo_receber
+                          AND ns.situacao IN ('C', 'R'))
+       AND ((it.codigo_instrucao IN (p.instrucao_integral_deposito, p.codigo_instrucao_integral)
+             AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo r
+                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
+                                AND r.data BETWEEN pe.data_inicial AND pe.data_final
+                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
+                                    = nvl(to_number(it.complemento), 0))
+             AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo_cheque r
+                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
+                                AND r.data BETWEEN pe.data_inicial AND pe.data_final
+                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
+                                    = nvl(to_number(it.complemento), 0))
+             AND NOT EXISTS (SELECT 1
+                               FROM karve_fin.recebimento_fatura r
+                               JOIN karve_fin.tipo_baixa tb
+                                 ON tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
+                                AND tb.tipo IN ('D', 'F', 'N')
+                                AND r.data BETWEEN pe.data_inicial AND pe.data_final
+                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
+                                    = nvl(to_number(it.complemento), 0)))
+            OR (it.codigo_instrucao NOT IN (nvl(p.instrucao_integral_deposito, 0),
+                                            nvl(p.codigo_instrucao_integral, 0))
+                AND ic.campo_modificacao = 'A'))
+     GROUP BY tp.periodo, it.sequencial_titulo_receber
+)
+SELECT p.periodo PERIODO,
+       nvl((SELECT SUM(rp.acrescimo) FROM recebimento_periodo rp
+             WHERE rp.periodo = p.periodo), 0) ACRESCIMO,
+       nvl((SELECT SUM(rp.desconto) FROM recebimento_periodo rp
+             WHERE rp.periodo = p.periodo), 0)
+       + (SELECT nvl(SUM(a.abatimento), 0) FROM abatimento_titulo a
+           WHERE a.periodo = p.periodo) DESCONTO
+  FROM periodo p
+ ORDER BY p.periodo
+)SQL")
+        .arg(periodTable(periods));
+}
+
+QString ComparativeSql::pagamento(int periods) {
+    return QStringLiteral(R"SQL(
+WITH periodo AS (
+    %1
+),
+titulo_valido AS (
+    SELECT t.sequencial_titulo_pagar, t.abatimento, t.data_emissao, t.taxa_boleto
+      FROM karve_fin.titulo_pagar t
+     WHERE EXISTS (SELECT 1 FROM karve_fin.especie_titulo es
+                    WHERE es.codigo_especie = t.codigo_especie)
+       AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
+       AND t.sequencial_titulo_pagar > 0
+       AND t.origem = 'M'
+       AND t.situacao_aprovacao = 'A'
+       AND t.codigo_empresa = :codigo_empresa
+),
+movimento AS (
+    SELECT p.periodo, trunc(nvl(pg.acrescimo1, 0) + nvl(pg.acrescimo2, 0), 2) acrescimo,
+           trunc(nvl(pg.desconto1, 0) + nvl(pg.desconto2, 0), 2) desconto
+      FROM titulo_valido t
+     CROSS JOIN karve_fin.pagamento_titulo pg
+     CROSS JOIN periodo p
+     WHERE pg.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+       AND pg.data BETWEEN :inicio_geral AND :fim_geral
+       AND pg.data <= p.data_base
+       AND pg.data BETWEEN p.data_inicial AND p.data_final
+    UNION ALL
+    SELECT p.periodo, trunc(nvl(pg.acrescimo1, 0) + nvl(pg.acrescimo2, 0), 2),
+           trunc(nvl(pg.desconto1, 0) + nvl(pg.desconto2, 0), 2)
+      FROM titulo_valido t
+     CROSS JOIN karve_fin.pagamento_fatura pg
+      JOIN karve_fin.tipo_baixa tb ON tb.codigo_tipo_baixa = pg.codigo_tipo_baixa
+     CROSS JOIN periodo p
+     WHERE pg.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+       AND tb.tipo <> 'V'
+       AND pg.data BETWEEN :inicio_geral AND :fim_geral
+       AND pg.data <= p.data_base
+       AND pg.data BETWEEN p.data_inicial AND p.data_final
+    UNION ALL
+    SELECT p.periodo, t.taxa_boleto, 0
+      FROM titulo_valido t
+     CROSS JOIN periodo p
+     WHERE t.abatimento > 0
+       AND t.data_emissao <= p.data_base
+       AND t.data_emissao BETWEEN p.data_inicial AND p.data_final
+)
+SELECT p.periodo PERIODO,
+       nvl((SELECT SUM(m.acrescimo) FROM movimento m WHERE m.periodo = p.periodo), 0)
+           PAGAMENTO_ACRESCIMO,
+       nvl((SELECT SUM(m.desconto) FROM movimento m WHERE m.periodo = p.periodo), 0)
+           PAGAMENTO_DESCONTO
+  FROM periodo p
+ ORDER BY p.periodo
+)SQL")
+        .arg(periodTable(periods));
+}
+
+} // namespace karve::reports
+
+namespace karve::reports {
+
+QString ComparativeSql::despesaContabil(int periods) {
+    return QStringLiteral(R"SQL(
+WITH periodo AS (
+    %1
+),
+pagamento AS (
+    SELECT p.sequencial_titulo_pagar, p.data, p.valor_liquido
+      FROM karve_fin.pagamento_titulo p
+    UNION ALL
+    SELECT p.sequencial_titulo_pagar, p.data, p.valor_liquido
+      FROM karve_fin.pagamento_fatura p
+     WHERE NOT EXISTS (SELECT 1 FROM karve_fin.tipo_baixa tb
+                        WHERE tb.codigo_tipo_baixa = p.codigo_tipo_baixa AND tb.tipo = 'N')
+),
+pagamento_periodo AS (
+    SELECT pe.periodo, p.sequencial_titulo_pagar, p.valor_liquido, t.valor valor_titulo
+      FROM pagamento p
+      JOIN karve_fin.titulo_pagar t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar
+     CROSS JOIN periodo pe
+     WHERE t.situacao_aprovacao <> 'R'
+       AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
+       AND (:codigo_empresa = 0 OR t.codigo_empresa = :codigo_empresa)
+       AND p.data <= pe.data_base
+       AND ((:tipo_data = 'V' AND t.data_vencimento BETWEEN pe.data_inicial AND pe.data_final)
+            OR (:tipo_data = 'B' AND p.data BETWEEN pe.data_inicial AND pe.data_final)
+            OR (:tipo_data = 'E' AND t.data_emissao BETWEEN pe.data_inicial AND pe.data_final)
+            OR (:tipo_data = 'C'
+                AND trunc(t.data_criacao) BETWEEN pe.data_inicial AND pe.data_final))
+       AND NOT EXISTS (SELECT 1
+                         FROM karve_fin.item_conversao_pagar icp
+                         JOIN karve_fin.conversao_titulo_pagar ctp
+                           ON ctp.sequencial_conversao = icp.sequencial_conversao
+                        WHERE icp.sequencial_titulo_origem = p.sequencial_titulo_pagar
+                          AND ctp.data <= pe.data_base)
+),
+movimento AS (
+    SELECT pp.periodo, pp.sequencial_titulo_pagar, c.codigo_empenho,
+           CASE WHEN :listar_objeto_custo = 1 THEN c.codigo_objeto_custo END codigo_objeto_custo,
+           round(pp.valor_liquido
+                 * CASE WHEN c.sequencial_custo_titulo IS NULL THEN 1
+                        ELSE ((c.valor * 100) / pp.valor_titulo) / 100 END, 2) valor
+      FROM pagamento_periodo pp
+      LEFT JOIN karve_fin.custo_titulo_pagar c
+        ON c.sequencial_titulo_pagar = pp.sequencial_titulo_pagar
+    UNION ALL
+    SELECT pe.periodo, NULL, m.codigo_empenho,
+           CASE WHEN :listar_objeto_custo = 1 THEN m.codigo_objeto_custo END, m.valor
+      FROM karve_fin.movimento_bancario m
+     CROSS JOIN periodo pe
+     WHERE :listar_movimento_bancario = 1
+       AND m.data BETWEEN :inicio_geral AND :fim_geral + 0.99999
+       AND m.data BETWEEN pe.data_inicial AND pe.data_final + 0.99999
+       AND m.data <= pe.data_base
+       AND (:codigo_empresa = 0 OR m.codigo_empresa = :codigo_empresa)
+       AND m.origem IN ('B', 'C')
+       AND m.id_movimento_contrapartida IS NULL
+       AND EXISTS (SELECT 1 FROM karve_fin.especie_movimento em
+                    WHERE em.codigo_especie_movimento = m.codigo_especie_movimento)
+       AND EXISTS (SELECT 1 FROM karve_fin.historico_bancario h
+                    WHERE h.codigo_historico = m.codigo_historico
+                      AND h.transferencia = 0
+                      AND h.transferencia_automatica = 0
+                      AND h.gera_movimento_contrapartida = 0)
+       AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo r
+                        WHERE r.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
+       AND NOT EXISTS (SELECT 1 FROM karve_fin.pagamento_titulo p
+                        WHERE p.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
+       AND NOT EXISTS (SELECT 1 FROM karve_fin.movimento_cheque_pre mc
+                        WHERE mc.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
+       AND NOT EXISTS (SELECT 1 FROM karve_fin.credito_INDEFINIDO ci
+                        WHERE ci.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
+       AND NOT EXISTS (SELECT 1
+                         FROM karve_fin.estorno_pagamento ep
+                         JOIN karve_fin.estorno_pagamento_titulo ept
+                           ON ept.sequencial_estorno_pagamento = ep.sequencial_estorno_pagamento
+                         JOIN karve_fin.titulo_pagar tp
+                           ON tp.sequencial_titulo_pagar = ept.sequencial_titulo_pagar
+                        WHERE ep.id_movimento_estornado = m.sequencial_movimento_bancario
+                           OR ep.id_movimento_gerado = m.sequencial_movimento_bancario)
+),
+despesa_codigo AS (
+    SELECT m.periodo, m.codigo_empenho, m.codigo_objeto_custo, SUM(m.valor) valor
+      FROM movimento m
+     WHERE m.valor > 0
+       AND (:codigo_empenho = 0 OR nvl(m.codigo_empenho, 0) = :codigo_empenho)
+       AND (m.codigo_empenho IS NULL
+            OR m.codigo_empenho NOT IN (SELECT c.numero FROM karve.clausula_in c
+                                         WHERE c.chave = 2 AND c.numero IS NOT NULL))
+       AND (m.codigo_empenho IS NOT NULL
+            OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 2))
+     GROUP BY m.periodo, m.codigo_empenho, m.codigo_objeto_custo
+),
+despesa AS (
+    SELECT d.periodo, d.codigo_empenho, e.descricao conta_contabil, d.codigo_objeto_custo,
+           CASE WHEN :listar_objeto_custo = 1 THEN nvl(o.descricao, 'Sem Objeto de Custo')
+           END descricao_objeto_custo,
+           d.valor
+      FROM despesa_codigo d
+      LEFT JOIN karve_ger.empenho e ON e.codigo_empenho = d.codigo_empenho
+      LEFT JOIN karve_ger.objeto_custo o ON o.codigo_objeto_custo = d.codigo_objeto_custo
+),
+total AS (
+    SELECT d.periodo, SUM(d.valor) valor_total FROM despesa d GROUP BY d.periodo
+)
+SELECT d.periodo PERIODO, d.codigo_empenho CODIGO_EMPENHO, d.conta_contabil CONTA_CONTABIL,
+       d.codigo_objeto_custo CODIGO_OBJETO_CUSTO,
+       d.descricao_objeto_custo DESCRICAO_OBJETO_CUSTO,
+       d.valor VALOR, t.valor_total VALOR_TOTAL,
+       round(d.valor / t.valor_total * 100, 5) PERCENTUAL,
+       ROW_NUMBER() OVER (PARTITION BY d.periodo, d.codigo_objeto_custo,
+                                       d.descricao_objeto_custo
+                          ORDER BY d.codigo_empenho NULLS LAST,
+                                   d.conta_contabil NULLS LAST) LINHA_OBJETO_CUSTO,
+       round(SUM(d.valor) OVER (PARTITION BY d.periodo, d.codigo_objeto_custo,
+                                             d.descricao_objeto_custo)
+             / t.valor_total * 100, 3) PERCENTUAL_OBJETO_CUSTO
+  FROM despesa d
+  JOIN total t ON t.periodo = d.periodo
+ ORDER BY d.periodo, d.codigo_objeto_custo NULLS LAST, d.descricao_objeto_custo NULLS LAST,
+          d.codigo_empenho NULLS LAST, d.conta_contabil NULLS LAST
+)SQL")
+        .arg(periodTable(periods));
+}
+
+} // namespace karve::reports
