@@ -6,6 +6,7 @@
 #include "Query.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace karve::reports {
@@ -89,10 +90,28 @@ QList<IncomeStatementFigures> ComparativeData::read(const IncomeStatementParamet
     const int n = static_cast<int>(periods.size());
     using F = IncomeStatementFigures;
 
+    // Stock is taken the day before each period starts and the day it ends,
+    // as the single statement takes it; periods side by side share days.
+    QList<double> days;
+    QList<ComparativeSql::PeriodLimits> limits;
+    auto limitOf = [&days](double day) {
+        const qsizetype at = days.indexOf(day);
+        if (at >= 0)
+            return static_cast<int>(at) + 1;
+        days << day;
+        return static_cast<int>(days.size());
+    };
+    for (const StatementPeriod& p : periods) {
+        const int opening = limitOf(std::floor(p.from) - 1);
+        limits << ComparativeSql::PeriodLimits{opening, limitOf(std::floor(p.to))};
+    }
     db::Query relatorio;
-    relatorio.setSqlText(
-        ComparativeSql::relatorio(n, IncomeStatementData::narrowsMaterials(params)));
+    relatorio.setSqlText(ComparativeSql::relatorio(limits, static_cast<int>(days.size()),
+                                                   IncomeStatementData::narrowsMaterials(params)));
     setCommon(relatorio, params, periods, baseDates);
+    for (int k = 0; k < days.size(); ++k)
+        relatorio.paramByName(QStringLiteral("limite_") + QString::number(k + 1))
+            .setAsFloat(days.at(k));
     relatorio.paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(params.family);
     relatorio.paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(params.group);
     relatorio.paramByName(QStringLiteral("TIPO"))

@@ -94,7 +94,92 @@ QString ComparativeSql::periodTable(int periods) {
     return rows.join(QStringLiteral("\n    UNION ALL "));
 }
 
-QString ComparativeSql::relatorio(int periods, bool materialsNarrowed) {
+QString ComparativeSql::stockPositions(const QList<PeriodLimits>& limits, int limitCount) {
+    // Each stock record's positions at every distinct limit in one row, so
+    // that the routines are asked once per record and limit, one record
+    // after the other.
+    QStringList columns;
+    for (int k = 1; k <= limitCount; ++k) {
+        bool opening = false;
+        bool closing = false;
+        for (const PeriodLimits& l : limits) {
+            opening = opening || l.opening == k;
+            closing = closing || l.closing == k;
+        }
+        columns << QStringLiteral(
+                       "nvl((SELECT s.quantidade\n"
+                       "                  FROM table(karve_mat.pkg_saldo_estoque."
+                       "ppl_saldo_estoque_atual(\n"
+                       "                           a.codigo_empresa, a.codigo_almoxarifado, "
+                       "e.codigo_material,\n"
+                       "                           :limite_%1)) s), 0) quantidade_%1")
+                       .arg(k);
+        if (opening)
+            columns << QStringLiteral("nvl(karve_mat.saldo_anterior(e.codigo_material, "
+                                      "a.codigo_almoxarifado, :limite_%1), 0) peso_anterior_%1")
+                           .arg(k);
+        if (closing)
+            columns << QStringLiteral("nvl(karve_mat.estoque_atual_almoxarifado(e.codigo_material, "
+                                      "a.codigo_almoxarifado, :limite_%1), 0) peso_atual_%1")
+                           .arg(k);
+        columns << QStringLiteral("round(nvl(karve_mat.custo_medio(e.codigo_material, :limite_%1, "
+                                  "a.codigo_empresa)\n"
+                                  "                     * karve_mat.estoque_atual_almoxarifado("
+                                  "e.codigo_material, a.codigo_almoxarifado, :limite_%1), 0),\n"
+                                  "                 6) valor_%1")
+                       .arg(k);
+    }
+    QStringList sums;
+    for (const QString& c : columns) {
+        const QString name = c.mid(c.lastIndexOf(QLatin1Char(' ')) + 1);
+        sums << QStringLiteral("SUM(%1) %1").arg(name);
+    }
+    QStringList periods;
+    for (int p = 0; p < limits.size(); ++p) {
+        const int i = limits.at(p).opening;
+        const int f = limits.at(p).closing;
+        periods
+            << QStringLiteral(
+                   "SELECT %1 periodo, codigo_grupo, nome_grupo, codigo_familia,\n"
+                   "           quantidade_%2 quantidade_inicial, peso_anterior_%2 peso_inicial,\n"
+                   "           valor_%2 valor_inicial, quantidade_%3 quantidade_final,\n"
+                   "           peso_atual_%3 peso_final, valor_%3 valor_final\n"
+                   "      FROM estoque_limite\n"
+                   "     WHERE quantidade_%2 <> 0 OR peso_anterior_%2 <> 0 OR valor_%2 <> 0\n"
+                   "        OR quantidade_%3 <> 0 OR peso_atual_%3 <> 0 OR valor_%3 <> 0")
+                   .arg(p + 1)
+                   .arg(i)
+                   .arg(f);
+    }
+    return QStringLiteral(R"SQL(
+estoque_limite_linha AS (
+    SELECT mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
+           %1
+      FROM karve_mat.estoque e
+      JOIN karve_mat.almoxarifado a ON a.codigo_almoxarifado = e.codigo_almoxarifado
+      JOIN material_qualificado mq ON mq.codigo_material = e.codigo_material
+      JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
+     WHERE a.codigo_almoxarifado IN (SELECT c.numero FROM karve.clausula_in c WHERE c.chave = 1)
+       AND (:codigo_empresa = 0 OR a.codigo_empresa = :codigo_empresa)
+       AND nvl(mq.aplicacao_direta, 1) <> 1
+),
+estoque_limite AS (
+    SELECT codigo_grupo, nome_grupo, codigo_familia,
+           %2
+      FROM estoque_limite_linha
+     GROUP BY codigo_grupo, nome_grupo, codigo_familia
+),
+estoque AS (
+    %3
+),)SQL")
+        .arg(columns.join(QStringLiteral(",\n           ")),
+             sums.join(QStringLiteral(",\n           ")),
+             periods.join(QStringLiteral("\n    UNION ALL\n    ")));
+}
+
+QString ComparativeSql::relatorio(const QList<PeriodLimits>& limits, int limitCount,
+                                  bool materialsNarrowed) {
+    const int periods = static_cast<int>(limits.size());
     const QString billedMaterials =
         materialsNarrowed ? QStringLiteral("AND vf.codigo_material IN (SELECT codigo_material "
                                            "FROM material_qualificado)")
@@ -102,60 +187,7 @@ QString ComparativeSql::relatorio(int periods, bool materialsNarrowed) {
     return QStringLiteral(R"SQL(
 WITH periodo AS (
     %1
-),
--- Each stock position is asked for once per distinct limit: the day before
--- a period starts and the day it ends.
-limite AS (
-    SELECT DISTINCT l.data_limite
-      FROM (SELECT trunc(p.data_inicial) - 1 data_limite FROM periodo p
-            UNION ALL
-            SELECT trunc(p.data_final) FROM periodo p) l
-),%2,
-estoque_limite_linha AS (
-    SELECT l.data_limite, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
-           nvl((SELECT s.quantidade
-                  FROM table(karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual(
-                           a.codigo_empresa, a.codigo_almoxarifado, e.codigo_material,
-                           l.data_limite)) s), 0) quantidade,
-           nvl(karve_mat.saldo_anterior(e.codigo_material, a.codigo_almoxarifado,
-                                        l.data_limite), 0) peso_anterior,
-           nvl(karve_mat.estoque_atual_almoxarifado(e.codigo_material, a.codigo_almoxarifado,
-                                                    l.data_limite), 0) peso_atual,
-           round(nvl(karve_mat.custo_medio(e.codigo_material, l.data_limite, a.codigo_empresa)
-                     * karve_mat.estoque_atual_almoxarifado(e.codigo_material,
-                                                            a.codigo_almoxarifado,
-                                                            l.data_limite), 0),
-                 6) valor
-      FROM karve_mat.estoque e
-      JOIN karve_mat.almoxarifado a ON a.codigo_almoxarifado = e.codigo_almoxarifado
-      JOIN material_qualificado mq ON mq.codigo_material = e.codigo_material
-      JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
-     CROSS JOIN limite l
-     WHERE a.codigo_almoxarifado IN (SELECT c.numero FROM karve.clausula_in c WHERE c.chave = 1)
-       AND (:codigo_empresa = 0 OR a.codigo_empresa = :codigo_empresa)
-       AND nvl(mq.aplicacao_direta, 1) <> 1
-),
-estoque_limite AS (
-    SELECT data_limite, codigo_grupo, nome_grupo, codigo_familia,
-           SUM(quantidade) quantidade, SUM(peso_anterior) peso_anterior,
-           SUM(peso_atual) peso_atual, SUM(valor) valor
-      FROM estoque_limite_linha
-     GROUP BY data_limite, codigo_grupo, nome_grupo, codigo_familia
-),
-estoque AS (
-    SELECT p.periodo, i.codigo_grupo, i.nome_grupo, i.codigo_familia,
-           i.quantidade quantidade_inicial, i.peso_anterior peso_inicial,
-           i.valor valor_inicial, f.quantidade quantidade_final, f.peso_atual peso_final,
-           f.valor valor_final
-      FROM periodo p
-      JOIN estoque_limite i ON i.data_limite = trunc(p.data_inicial) - 1
-      JOIN estoque_limite f
-        ON f.data_limite = trunc(p.data_final)
-       AND f.codigo_grupo = i.codigo_grupo
-       AND f.codigo_familia = i.codigo_familia
-     WHERE i.quantidade <> 0 OR i.peso_anterior <> 0 OR i.valor <> 0
-        OR f.quantidade <> 0 OR f.peso_atual <> 0 OR f.valor <> 0
-),
+),%2,%5
 compra AS (
     SELECT p.periodo, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
            nvl(SUM(i.quantidade), 0) quantidade,
@@ -258,7 +290,7 @@ SELECT g.periodo PERIODO, g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
 )SQL")
         .arg(periodTable(periods), QString::fromLatin1(kMaterialQualificado),
              perPeriod(periods, kVendaFaturadaPeriodo, &billedMaterials),
-             perPeriod(periods, kVendaDeduzidaPeriodo));
+             perPeriod(periods, kVendaDeduzidaPeriodo), stockPositions(limits, limitCount));
 }
 
 } // namespace karve::reports
@@ -359,14 +391,15 @@ abatimento_titulo AS (
                 AND ic.campo_modificacao = 'A'))
      GROUP BY tp.periodo, it.sequencial_titulo_receber
 )
-SELECT p.periodo PERIODO,
-       nvl((SELECT SUM(rp.acrescimo) FROM recebimento_periodo rp
-             WHERE rp.periodo = p.periodo), 0) ACRESCIMO,
-       nvl((SELECT SUM(rp.desconto) FROM recebimento_periodo rp
-             WHERE rp.periodo = p.periodo), 0)
-       + (SELECT nvl(SUM(a.abatimento), 0) FROM abatimento_titulo a
-           WHERE a.periodo = p.periodo) DESCONTO
+SELECT p.periodo PERIODO, nvl(r.acrescimo, 0) ACRESCIMO,
+       nvl(r.desconto, 0) + nvl(a.abatimento, 0) DESCONTO
   FROM periodo p
+  LEFT JOIN (SELECT rp.periodo, SUM(rp.acrescimo) acrescimo, SUM(rp.desconto) desconto
+               FROM recebimento_periodo rp
+              GROUP BY rp.periodo) r ON r.periodo = p.periodo
+  LEFT JOIN (SELECT ab.periodo, SUM(ab.abatimento) abatimento
+               FROM abatimento_titulo ab
+              GROUP BY ab.periodo) a ON a.periodo = p.periodo
  ORDER BY p.periodo
 )SQL")
         .arg(periodTable(periods));
@@ -418,12 +451,12 @@ movimento AS (
        AND t.data_emissao <= p.data_base
        AND t.data_emissao BETWEEN p.data_inicial AND p.data_final
 )
-SELECT p.periodo PERIODO,
-       nvl((SELECT SUM(m.acrescimo) FROM movimento m WHERE m.periodo = p.periodo), 0)
-           PAGAMENTO_ACRESCIMO,
-       nvl((SELECT SUM(m.desconto) FROM movimento m WHERE m.periodo = p.periodo), 0)
-           PAGAMENTO_DESCONTO
+SELECT p.periodo PERIODO, nvl(m.acrescimo, 0) PAGAMENTO_ACRESCIMO,
+       nvl(m.desconto, 0) PAGAMENTO_DESCONTO
   FROM periodo p
+  LEFT JOIN (SELECT mv.periodo, SUM(mv.acrescimo) acrescimo, SUM(mv.desconto) desconto
+               FROM movimento mv
+              GROUP BY mv.periodo) m ON m.periodo = p.periodo
  ORDER BY p.periodo
 )SQL")
         .arg(periodTable(periods));
