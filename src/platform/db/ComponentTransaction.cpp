@@ -37,4 +37,20 @@ void ComponentTransaction::finishReading() {
             reading->bufferRemainingRows();
 }
 
+void ComponentTransaction::endQuietly() {
+    if (!m_active)
+        return;
+    m_active = false;
+    QSqlDatabase db = openDatabase();
+    if (!db.isValid())
+        return;
+    try {
+        finishReading();
+    } catch (...) {
+        // The rows read so far stay; the commit below reports nothing either.
+    }
+    if (!db.commit())
+        db.rollback();
+}
+
 } // namespace karve::db

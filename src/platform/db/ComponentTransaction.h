@@ -22,6 +22,9 @@ protected:
     QSqlDatabase openDatabase() const;
     // Reads the rest of a result the connection is still streaming.
     void finishReading();
+    // Ends the transaction if it is still open: commits (rolls back when the
+    // commit fails), reporting nothing. For destructors.
+    void endQuietly();
 
     bool m_active = false;
     bool m_postgres = false;

@@ -18,18 +18,8 @@ ReadSnapshot::ReadSnapshot(const QString& alias, Session* session)
 }
 
 ReadSnapshot::~ReadSnapshot() {
-    if (!m_active)
-        return;
-    QSqlDatabase db = openDatabase();
-    if (!db.isValid())
-        return;
-    try {
-        finishReading();
-    } catch (...) {
-        // Nothing was written: ending the transaction loses nothing.
-    }
-    if (!db.commit())
-        db.rollback();
+    // Nothing was written: ending the transaction loses nothing.
+    endQuietly();
 }
 
 } // namespace karve::db

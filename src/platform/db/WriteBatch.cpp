@@ -10,19 +10,8 @@ WriteBatch::WriteBatch(const QString& alias, Session* session)
     : ComponentTransaction(alias, session) {}
 
 WriteBatch::~WriteBatch() {
-    if (!m_active)
-        return;
-    QSqlDatabase db = openDatabase();
-    if (!db.isValid())
-        return;
     // Unwinding from a failure: keep what ran, as a commit per statement would.
-    try {
-        finishReading();
-    } catch (...) {
-        // The commit below reports nothing either; the rows read so far stay.
-    }
-    if (!db.commit())
-        db.rollback();
+    endQuietly();
 }
 
 void WriteBatch::commit() {
