@@ -1,34 +1,12 @@
 #include "ComparativeSql.h"
 
+#include "IncomeStatementSqlParts.h"
+
 #include <QStringList>
 
 namespace karve::reports {
 
 namespace {
-
-// The materials that count, as in the single statement.
-const char* const kMaterialQualificado = R"SQL(
-material_qualificado AS (
-    SELECT m.codigo_material, m.codigo_familia, m.codigo_grupo, g.nome nome_grupo,
-           m.aplicacao_direta
-      FROM karve_mat.material m
-      JOIN karve_mat.grupo g
-        ON g.codigo_grupo = m.codigo_grupo
-       AND g.codigo_familia = m.codigo_familia
-     WHERE (:tipo = 'T'
-            OR (:tipo = 'P' AND EXISTS (SELECT 1 FROM karve_mat.v_material v
-                                         WHERE v.codigo_grupo = g.codigo_grupo
-                                           AND v.codigo_familia = g.codigo_familia
-                                           AND v.tipo_material = 'P'))
-            OR (:tipo = 'M' AND EXISTS (SELECT 1 FROM karve_mat.v_material v
-                                         WHERE v.codigo_grupo = g.codigo_grupo
-                                           AND v.codigo_familia = g.codigo_familia
-                                           AND v.tipo_material <> 'P')))
-       AND g.codigo_grupo NOT IN (SELECT c.numero FROM karve.clausula_in c
-                                   WHERE c.chave = 3 AND c.numero IS NOT NULL)
-       AND (:codigo_familia = 0 OR m.codigo_familia = :codigo_familia)
-       AND (:codigo_grupo = 0 OR m.codigo_grupo = :codigo_grupo)
-))SQL";
 
 // One period's billed sums per material: the single statement's read, so
 // that each period adds the same lines in the same order.
@@ -184,10 +162,12 @@ QString ComparativeSql::relatorio(const QList<PeriodLimits>& limits, int limitCo
         materialsNarrowed ? QStringLiteral("AND vf.codigo_material IN (SELECT codigo_material "
                                            "FROM material_qualificado)")
                           : QString();
-    return QStringLiteral(R"SQL(
+    return IncomeStatementSqlParts::expand(
+        QStringLiteral(R"SQL(
 WITH periodo AS (
     %1
-),%2,%5
+),
+@MATERIAL_QUALIFICADO@,%2
 compra AS (
     SELECT p.periodo, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
            nvl(SUM(i.quantidade), 0) quantidade,
@@ -288,9 +268,9 @@ SELECT g.periodo PERIODO, g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
   JOIN totais t ON t.periodo = g.periodo
  ORDER BY g.periodo, g.codigo_grupo, g.nome_grupo
 )SQL")
-        .arg(periodTable(periods), QString::fromLatin1(kMaterialQualificado),
-             perPeriod(periods, kVendaFaturadaPeriodo, &billedMaterials),
-             perPeriod(periods, kVendaDeduzidaPeriodo), stockPositions(limits, limitCount));
+            .arg(periodTable(periods), stockPositions(limits, limitCount),
+                 perPeriod(periods, kVendaFaturadaPeriodo, &billedMaterials),
+                 perPeriod(periods, kVendaDeduzidaPeriodo)));
 }
 
 } // namespace karve::reports
@@ -298,7 +278,7 @@ SELECT g.periodo PERIODO, g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
 namespace karve::reports {
 
 QString ComparativeSql::recebimentos(int periods) {
-    return QStringLiteral(R"SQL(
+    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
 WITH periodo AS (
     %1
 ),
@@ -325,21 +305,7 @@ recebimento_periodo AS (
      CROSS JOIN periodo p
      WHERE r.data <= p.data_base
        AND r.data BETWEEN p.data_inicial AND p.data_final
-       AND EXISTS (SELECT 1
-                     FROM karve_fin.titulo_receber t
-                    WHERE t.sequencial_titulo_receber = r.sequencial_titulo_receber
-                      AND t.codigo_empresa = :codigo_empresa
-                      AND (:codigo_empresa_local = 0
-                           OR t.codigo_empresa_local = :codigo_empresa_local)
-                      AND EXISTS (SELECT 1 FROM karve_fin.especie_titulo es
-                                   WHERE es.codigo_especie = t.codigo_especie)
-                      AND NOT EXISTS (SELECT 1
-                                        FROM karve_fin.relacionamento_titulo_receber rt
-                                        JOIN karve_mat.nota_saida ns
-                                          ON ns.sequencial_nota_saida = rt.sequencial_nota_saida
-                                       WHERE rt.sequencial_titulo_receber
-                                             = t.sequencial_titulo_receber
-                                         AND ns.situacao IN ('C', 'R')))
+       AND @TITULO_RECEBER_VALIDO@
 ),
 titulo_periodo AS (
     SELECT DISTINCT rp.periodo, rp.sequencial_titulo_receber FROM recebimento_periodo rp
@@ -360,32 +326,9 @@ abatimento_titulo AS (
        AND ic.atualiza_titulo = 1
        AND t.codigo_tipo_baixa IS NOT NULL
        AND t.data_baixa_perda IS NULL
-       AND NOT EXISTS (SELECT 1
-                         FROM karve_fin.relacionamento_titulo_receber rt
-                         JOIN karve_mat.nota_saida ns
-                           ON ns.sequencial_nota_saida = rt.sequencial_nota_saida
-                        WHERE rt.sequencial_titulo_receber = t.sequencial_titulo_receber
-                          AND ns.situacao IN ('C', 'R'))
+       AND @SEM_NOTA_CANCELADA@
        AND ((it.codigo_instrucao IN (p.instrucao_integral_deposito, p.codigo_instrucao_integral)
-             AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo r
-                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
-                                AND r.data BETWEEN pe.data_inicial AND pe.data_final
-                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
-                                    = nvl(to_number(it.complemento), 0))
-             AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo_cheque r
-                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
-                                AND r.data BETWEEN pe.data_inicial AND pe.data_final
-                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
-                                    = nvl(to_number(it.complemento), 0))
-             AND NOT EXISTS (SELECT 1
-                               FROM karve_fin.recebimento_fatura r
-                               JOIN karve_fin.tipo_baixa tb
-                                 ON tb.codigo_tipo_baixa = r.codigo_tipo_baixa
-                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
-                                AND tb.tipo IN ('D', 'F', 'N')
-                                AND r.data BETWEEN pe.data_inicial AND pe.data_final
-                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
-                                    = nvl(to_number(it.complemento), 0)))
+             AND @ABATIMENTO_NAO_RECEBIDO(pe.data_inicial,pe.data_final)@
             OR (it.codigo_instrucao NOT IN (nvl(p.instrucao_integral_deposito, 0),
                                             nvl(p.codigo_instrucao_integral, 0))
                 AND ic.campo_modificacao = 'A'))
@@ -402,25 +345,15 @@ SELECT p.periodo PERIODO, nvl(r.acrescimo, 0) ACRESCIMO,
               GROUP BY ab.periodo) a ON a.periodo = p.periodo
  ORDER BY p.periodo
 )SQL")
-        .arg(periodTable(periods));
+                                               .arg(periodTable(periods)));
 }
 
 QString ComparativeSql::pagamento(int periods) {
-    return QStringLiteral(R"SQL(
+    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
 WITH periodo AS (
     %1
 ),
-titulo_valido AS (
-    SELECT t.sequencial_titulo_pagar, t.abatimento, t.data_emissao, t.taxa_boleto
-      FROM karve_fin.titulo_pagar t
-     WHERE EXISTS (SELECT 1 FROM karve_fin.especie_titulo es
-                    WHERE es.codigo_especie = t.codigo_especie)
-       AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
-       AND t.sequencial_titulo_pagar > 0
-       AND t.origem = 'M'
-       AND t.situacao_aprovacao = 'A'
-       AND t.codigo_empresa = :codigo_empresa
-),
+@TITULO_PAGAR_VALIDO@,
 movimento AS (
     SELECT p.periodo, trunc(nvl(pg.acrescimo1, 0) + nvl(pg.acrescimo2, 0), 2) acrescimo,
            trunc(nvl(pg.desconto1, 0) + nvl(pg.desconto2, 0), 2) desconto
@@ -459,7 +392,7 @@ SELECT p.periodo PERIODO, nvl(m.acrescimo, 0) PAGAMENTO_ACRESCIMO,
               GROUP BY mv.periodo) m ON m.periodo = p.periodo
  ORDER BY p.periodo
 )SQL")
-        .arg(periodTable(periods));
+                                               .arg(periodTable(periods)));
 }
 
 } // namespace karve::reports
@@ -467,19 +400,11 @@ SELECT p.periodo PERIODO, nvl(m.acrescimo, 0) PAGAMENTO_ACRESCIMO,
 namespace karve::reports {
 
 QString ComparativeSql::despesaContabil(int periods) {
-    return QStringLiteral(R"SQL(
+    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
 WITH periodo AS (
     %1
 ),
-pagamento AS (
-    SELECT p.sequencial_titulo_pagar, p.data, p.valor_liquido
-      FROM karve_fin.pagamento_titulo p
-    UNION ALL
-    SELECT p.sequencial_titulo_pagar, p.data, p.valor_liquido
-      FROM karve_fin.pagamento_fatura p
-     WHERE NOT EXISTS (SELECT 1 FROM karve_fin.tipo_baixa tb
-                        WHERE tb.codigo_tipo_baixa = p.codigo_tipo_baixa AND tb.tipo = 'N')
-),
+@PAGAMENTO_DESPESA@,
 pagamento_periodo AS (
     SELECT pe.periodo, p.sequencial_titulo_pagar, p.valor_liquido, t.valor valor_titulo
       FROM pagamento p
@@ -519,43 +444,12 @@ movimento AS (
        AND m.data BETWEEN :inicio_geral AND :fim_geral + 0.99999
        AND m.data BETWEEN pe.data_inicial AND pe.data_final + 0.99999
        AND m.data <= pe.data_base
-       AND (:codigo_empresa = 0 OR m.codigo_empresa = :codigo_empresa)
-       AND m.origem IN ('B', 'C')
-       AND m.id_movimento_contrapartida IS NULL
-       AND EXISTS (SELECT 1 FROM karve_fin.especie_movimento em
-                    WHERE em.codigo_especie_movimento = m.codigo_especie_movimento)
-       AND EXISTS (SELECT 1 FROM karve_fin.historico_bancario h
-                    WHERE h.codigo_historico = m.codigo_historico
-                      AND h.transferencia = 0
-                      AND h.transferencia_automatica = 0
-                      AND h.gera_movimento_contrapartida = 0)
-       AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo r
-                        WHERE r.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
-       AND NOT EXISTS (SELECT 1 FROM karve_fin.pagamento_titulo p
-                        WHERE p.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
-       AND NOT EXISTS (SELECT 1 FROM karve_fin.movimento_cheque_pre mc
-                        WHERE mc.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
-       AND NOT EXISTS (SELECT 1 FROM karve_fin.credito_INDEFINIDO ci
-                        WHERE ci.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
-       AND NOT EXISTS (SELECT 1
-                         FROM karve_fin.estorno_pagamento ep
-                         JOIN karve_fin.estorno_pagamento_titulo ept
-                           ON ept.sequencial_estorno_pagamento = ep.sequencial_estorno_pagamento
-                         JOIN karve_fin.titulo_pagar tp
-                           ON tp.sequencial_titulo_pagar = ept.sequencial_titulo_pagar
-                        WHERE ep.id_movimento_estornado = m.sequencial_movimento_bancario
-                           OR ep.id_movimento_gerado = m.sequencial_movimento_bancario)
+@MOVIMENTO_BANCARIO_DESPESA@
 ),
 despesa_codigo AS (
     SELECT m.periodo, m.codigo_empenho, m.codigo_objeto_custo, SUM(m.valor) valor
       FROM movimento m
-     WHERE m.valor > 0
-       AND (:codigo_empenho = 0 OR nvl(m.codigo_empenho, 0) = :codigo_empenho)
-       AND (m.codigo_empenho IS NULL
-            OR m.codigo_empenho NOT IN (SELECT c.numero FROM karve.clausula_in c
-                                         WHERE c.chave = 2 AND c.numero IS NOT NULL))
-       AND (m.codigo_empenho IS NOT NULL
-            OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 2))
+@FILTRO_DESPESA@
      GROUP BY m.periodo, m.codigo_empenho, m.codigo_objeto_custo
 ),
 despesa AS (
@@ -587,7 +481,7 @@ SELECT d.periodo PERIODO, d.codigo_empenho CODIGO_EMPENHO, d.conta_contabil CONT
  ORDER BY d.periodo, d.codigo_objeto_custo NULLS LAST, d.descricao_objeto_custo NULLS LAST,
           d.codigo_empenho NULLS LAST, d.conta_contabil NULLS LAST
 )SQL")
-        .arg(periodTable(periods));
+                                               .arg(periodTable(periods)));
 }
 
 } // namespace karve::reports

@@ -1,5 +1,7 @@
 #include "IncomeStatementSql.h"
 
+#include "IncomeStatementSqlParts.h"
+
 namespace karve::reports {
 
 QString IncomeStatementSql::relatorio(bool materialsNarrowed) {
@@ -15,28 +17,8 @@ QString IncomeStatementSql::relatorio(bool materialsNarrowed) {
         materialsNarrowed ? QStringLiteral("AND vf.codigo_material IN (SELECT codigo_material "
                                            "FROM material_qualificado)")
                           : QString();
-    return QStringLiteral(R"SQL(
-WITH material_qualificado AS (
-    SELECT m.codigo_material, m.codigo_familia, m.codigo_grupo, g.nome nome_grupo,
-           m.aplicacao_direta
-      FROM karve_mat.material m
-      JOIN karve_mat.grupo g
-        ON g.codigo_grupo = m.codigo_grupo
-       AND g.codigo_familia = m.codigo_familia
-     WHERE (:tipo = 'T'
-            OR (:tipo = 'P' AND EXISTS (SELECT 1 FROM karve_mat.v_material v
-                                         WHERE v.codigo_grupo = g.codigo_grupo
-                                           AND v.codigo_familia = g.codigo_familia
-                                           AND v.tipo_material = 'P'))
-            OR (:tipo = 'M' AND EXISTS (SELECT 1 FROM karve_mat.v_material v
-                                         WHERE v.codigo_grupo = g.codigo_grupo
-                                           AND v.codigo_familia = g.codigo_familia
-                                           AND v.tipo_material <> 'P')))
-       AND g.codigo_grupo NOT IN (SELECT c.numero FROM karve.clausula_in c
-                                   WHERE c.chave = 3 AND c.numero IS NOT NULL)
-       AND (:codigo_familia = 0 OR m.codigo_familia = :codigo_familia)
-       AND (:codigo_grupo = 0 OR m.codigo_grupo = :codigo_grupo)
-),
+    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+WITH @MATERIAL_QUALIFICADO@,
 estoque_linha AS (
     SELECT mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
            nvl((SELECT s.quantidade
@@ -221,7 +203,7 @@ SELECT g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
   FROM por_grupo g, totais t
  ORDER BY g.codigo_grupo, g.nome_grupo
 )SQL")
-        .arg(billedMaterials);
+                                               .arg(billedMaterials));
 }
 
 QString IncomeStatementSql::recebimentos() {
@@ -232,7 +214,7 @@ QString IncomeStatementSql::recebimentos() {
     // checked one by one, and rebates are looked for on those titles only:
     // a short period reads a short stretch instead of every title,
     // receipt and instruction.
-    return QStringLiteral(R"SQL(
+    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
 WITH recebimento_periodo AS (
     SELECT r.sequencial_titulo_receber,
            nvl(r.acrescimo1, 0) + nvl(r.acrescimo2, 0) acrescimo,
@@ -256,21 +238,7 @@ WITH recebimento_periodo AS (
              WHERE tb.tipo IN ('D', 'F', 'N')
                AND r.data <= :data_base
                AND r.data BETWEEN :data_inicial AND :data_final) r
-     WHERE EXISTS (SELECT 1
-                     FROM karve_fin.titulo_receber t
-                    WHERE t.sequencial_titulo_receber = r.sequencial_titulo_receber
-                      AND t.codigo_empresa = :codigo_empresa
-                      AND (:codigo_empresa_local = 0
-                           OR t.codigo_empresa_local = :codigo_empresa_local)
-                      AND EXISTS (SELECT 1 FROM karve_fin.especie_titulo es
-                                   WHERE es.codigo_especie = t.codigo_especie)
-                      AND NOT EXISTS (SELECT 1
-                                        FROM karve_fin.relacionamento_titulo_receber rt
-                                        JOIN karve_mat.nota_saida ns
-                                          ON ns.sequencial_nota_saida = rt.sequencial_nota_saida
-                                       WHERE rt.sequencial_titulo_receber
-                                             = t.sequencial_titulo_receber
-                                         AND ns.situacao IN ('C', 'R')))
+     WHERE @TITULO_RECEBER_VALIDO@
 ),
 abatimento_titulo AS (
     SELECT it.sequencial_titulo_receber, SUM(nvl(to_number(it.complemento), 0)) abatimento
@@ -286,34 +254,11 @@ abatimento_titulo AS (
        AND ic.atualiza_titulo = 1
        AND t.codigo_tipo_baixa IS NOT NULL
        AND t.data_baixa_perda IS NULL
-       AND NOT EXISTS (SELECT 1
-                         FROM karve_fin.relacionamento_titulo_receber rt
-                         JOIN karve_mat.nota_saida ns
-                           ON ns.sequencial_nota_saida = rt.sequencial_nota_saida
-                        WHERE rt.sequencial_titulo_receber = t.sequencial_titulo_receber
-                          AND ns.situacao IN ('C', 'R'))
+       AND @SEM_NOTA_CANCELADA@
        -- a full rebate counts unless a receipt of the period (of any kind
        -- that counts, whatever its date against the base date) took it
        AND ((it.codigo_instrucao IN (p.instrucao_integral_deposito, p.codigo_instrucao_integral)
-             AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo r
-                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
-                                AND r.data BETWEEN :data_inicial AND :data_final
-                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
-                                    = nvl(to_number(it.complemento), 0))
-             AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo_cheque r
-                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
-                                AND r.data BETWEEN :data_inicial AND :data_final
-                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
-                                    = nvl(to_number(it.complemento), 0))
-             AND NOT EXISTS (SELECT 1
-                               FROM karve_fin.recebimento_fatura r
-                               JOIN karve_fin.tipo_baixa tb
-                                 ON tb.codigo_tipo_baixa = r.codigo_tipo_baixa
-                              WHERE r.sequencial_titulo_receber = it.sequencial_titulo_receber
-                                AND tb.tipo IN ('D', 'F', 'N')
-                                AND r.data BETWEEN :data_inicial AND :data_final
-                                AND nvl(r.desconto1, 0) + nvl(r.desconto2, 0)
-                                    = nvl(to_number(it.complemento), 0)))
+             AND @ABATIMENTO_NAO_RECEBIDO(:data_inicial,:data_final)@
             OR (it.codigo_instrucao NOT IN (nvl(p.instrucao_integral_deposito, 0),
                                             nvl(p.codigo_instrucao_integral, 0))
                 AND ic.campo_modificacao = 'A'))
@@ -323,22 +268,12 @@ SELECT nvl(SUM(rp.acrescimo), 0) ACRESCIMO,
        nvl(SUM(rp.desconto), 0) + (SELECT nvl(SUM(a.abatimento), 0)
                                      FROM abatimento_titulo a) DESCONTO
   FROM recebimento_periodo rp
-)SQL");
+)SQL"));
 }
 
 QString IncomeStatementSql::pagamento() {
-    return QStringLiteral(R"SQL(
-WITH titulo_valido AS (
-    SELECT t.sequencial_titulo_pagar, t.abatimento, t.data_emissao, t.taxa_boleto
-      FROM karve_fin.titulo_pagar t
-     WHERE EXISTS (SELECT 1 FROM karve_fin.especie_titulo es
-                    WHERE es.codigo_especie = t.codigo_especie)
-       AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
-       AND t.sequencial_titulo_pagar > 0
-       AND t.origem = 'M'
-       AND t.situacao_aprovacao = 'A'
-       AND t.codigo_empresa = :codigo_empresa
-),
+    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+WITH @TITULO_PAGAR_VALIDO@,
 movimento AS (
     SELECT trunc(nvl(p.acrescimo1, 0) + nvl(p.acrescimo2, 0), 2) acrescimo,
            trunc(nvl(p.desconto1, 0) + nvl(p.desconto2, 0), 2) desconto
@@ -364,11 +299,11 @@ movimento AS (
 )
 SELECT nvl(SUM(m.acrescimo), 0) PAGAMENTO_ACRESCIMO, nvl(SUM(m.desconto), 0) PAGAMENTO_DESCONTO
   FROM movimento m
-)SQL");
+)SQL"));
 }
 
 QString IncomeStatementSql::lucroBrutoAtualizado() {
-    return QStringLiteral(R"SQL(
+    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
 WITH entrada AS (
     SELECT nvl(:lucro_bruto, 0) lucro_bruto, nvl(:desconto_cliente, 0) desconto_cliente,
            nvl(:juros_cliente, 0) juros_cliente, nvl(:desconto_fornecedor, 0) desconto_fornecedor,
@@ -379,23 +314,15 @@ SELECT e.lucro_bruto LUCRO_BRUTO,
        e.lucro_bruto - e.desconto_cliente + e.juros_cliente + e.desconto_fornecedor
            - e.juros_fornecedor LUCRO_BRUTO_ATUALIZADO
   FROM entrada e
-)SQL");
+)SQL"));
 }
 
 QString IncomeStatementSql::despesaContabil() {
     // The cost-line share is written as a division on purpose: a title of
     // value 0 with cost lines must fail with the server's division error
     // instead of silently losing the payment.
-    return QStringLiteral(R"SQL(
-WITH pagamento AS (
-    SELECT p.sequencial_titulo_pagar, p.data, p.valor_liquido
-      FROM karve_fin.pagamento_titulo p
-    UNION ALL
-    SELECT p.sequencial_titulo_pagar, p.data, p.valor_liquido
-      FROM karve_fin.pagamento_fatura p
-     WHERE NOT EXISTS (SELECT 1 FROM karve_fin.tipo_baixa tb
-                        WHERE tb.codigo_tipo_baixa = p.codigo_tipo_baixa AND tb.tipo = 'N')
-),
+    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+WITH @PAGAMENTO_DESPESA@,
 -- Payments of the period on the titles that count. A title converted into
 -- another by the base date is left out here, once per payment, rather than
 -- once per cost line.
@@ -434,45 +361,14 @@ movimento AS (
      WHERE :listar_movimento_bancario = 1
        AND m.data BETWEEN :data_inicial AND :data_final + 0.99999
        AND m.data <= :data_base
-       AND (:codigo_empresa = 0 OR m.codigo_empresa = :codigo_empresa)
-       AND m.origem IN ('B', 'C')
-       AND m.id_movimento_contrapartida IS NULL
-       AND EXISTS (SELECT 1 FROM karve_fin.especie_movimento em
-                    WHERE em.codigo_especie_movimento = m.codigo_especie_movimento)
-       AND EXISTS (SELECT 1 FROM karve_fin.historico_bancario h
-                    WHERE h.codigo_historico = m.codigo_historico
-                      AND h.transferencia = 0
-                      AND h.transferencia_automatica = 0
-                      AND h.gera_movimento_contrapartida = 0)
-       AND NOT EXISTS (SELECT 1 FROM karve_fin.recebimento_titulo r
-                        WHERE r.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
-       AND NOT EXISTS (SELECT 1 FROM karve_fin.pagamento_titulo p
-                        WHERE p.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
-       AND NOT EXISTS (SELECT 1 FROM karve_fin.movimento_cheque_pre mc
-                        WHERE mc.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
-       AND NOT EXISTS (SELECT 1 FROM karve_fin.credito_INDEFINIDO ci
-                        WHERE ci.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
-       AND NOT EXISTS (SELECT 1
-                         FROM karve_fin.estorno_pagamento ep
-                         JOIN karve_fin.estorno_pagamento_titulo ept
-                           ON ept.sequencial_estorno_pagamento = ep.sequencial_estorno_pagamento
-                         JOIN karve_fin.titulo_pagar tp
-                           ON tp.sequencial_titulo_pagar = ept.sequencial_titulo_pagar
-                        WHERE ep.id_movimento_estornado = m.sequencial_movimento_bancario
-                           OR ep.id_movimento_gerado = m.sequencial_movimento_bancario)
+@MOVIMENTO_BANCARIO_DESPESA@
 ),
 -- Summed per account and cost object first; their names are looked up for
 -- the few sums only (each code has one name).
 despesa_codigo AS (
     SELECT m.codigo_empenho, m.codigo_objeto_custo, SUM(m.valor) valor
       FROM movimento m
-     WHERE m.valor > 0
-       AND (:codigo_empenho = 0 OR nvl(m.codigo_empenho, 0) = :codigo_empenho)
-       AND (m.codigo_empenho IS NULL
-            OR m.codigo_empenho NOT IN (SELECT c.numero FROM karve.clausula_in c
-                                         WHERE c.chave = 2 AND c.numero IS NOT NULL))
-       AND (m.codigo_empenho IS NOT NULL
-            OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 2))
+@FILTRO_DESPESA@
      GROUP BY m.codigo_empenho, m.codigo_objeto_custo
 ),
 despesa AS (
@@ -500,11 +396,11 @@ SELECT d.codigo_empenho CODIGO_EMPENHO, d.conta_contabil CONTA_CONTABIL,
   FROM despesa d, total t
  ORDER BY d.codigo_objeto_custo NULLS LAST, d.descricao_objeto_custo NULLS LAST,
           d.codigo_empenho NULLS LAST, d.conta_contabil NULLS LAST
-)SQL");
+)SQL"));
 }
 
 QString IncomeStatementSql::lucroLiquido() {
-    return QStringLiteral(R"SQL(
+    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
 WITH entrada AS (
     SELECT nvl(:lucro_bruto, 0) lucro_bruto,
            nvl(:lucro_bruto, 0) - nvl(:total_despesas, 0) lucro_liquido,
@@ -517,7 +413,7 @@ SELECT e.lucro_bruto LUCRO_BRUTO, e.lucro_liquido LUCRO_LIQUIDO,
        CASE WHEN e.valor_venda <> 0 THEN e.lucro_liquido / e.valor_venda * 100 ELSE 0 END
            PERC_SOBRE_FATURAMENTO
   FROM entrada e
-)SQL");
+)SQL"));
 }
 
 } // namespace karve::reports
