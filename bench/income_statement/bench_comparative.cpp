@@ -1,6 +1,9 @@
 // Runs the income statement for one year on a (large) stand-in database, then
 // the same year split by month (twelve months and the whole year side by
-// side). Prints both times, their ratio and peak memory.
+// side), alternating the two over several rounds. Prints each round's wall
+// and processor times, the min/median/max of their ratios and peak memory.
+//
+//   bench_comparative DB DD/MM/YYYY [ROUNDS]
 #include "BenchSetup.h"
 #include "ComparativeStatement.h"
 #include "Database.h"
@@ -16,16 +19,50 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace karve;
+
+namespace {
+
+// Wall and processor time since construction.
+class Clock {
+public:
+    struct Reading {
+        double wallMs;
+        double cpuMs;
+    };
+    Clock() : m_cpu(cpuNow()) { m_wall.start(); }
+    Reading read() const { return {m_wall.nsecsElapsed() / 1e6, (cpuNow() - m_cpu) / 1e6}; }
+
+private:
+    static double cpuNow() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1e9 + t.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
+QString spread(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return QStringLiteral("min %1 median %2 max %3")
+        .arg(values.first(), 0, 'f', 2)
+        .arg(values.at(values.size() / 2), 0, 'f', 2)
+        .arg(values.last(), 0, 'f', 2);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_comparative DB DD/MM/YYYY(end of the year)\n");
+        std::fprintf(stderr, "usage: bench_comparative DB DD/MM/YYYY(end of the year) [ROUNDS]\n");
         return 2;
     }
     try {
@@ -38,35 +75,48 @@ int main(int argc, char** argv) {
             throw Exception(QStringLiteral("bad end date"));
 
         const reports::IncomeStatementParameters p = bench::BenchSetup::yearParameters(end);
+        const int rounds = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 3;
 
-        QElapsedTimer clock;
-        clock.start();
-        double singleNet = 0;
-        {
-            reports::IncomeStatementData data;
-            data.run(p);
-            singleNet = reports::IncomeStatementFigures::read(data, {p.from, p.to}).netResult();
+        // Single and comparative runs alternate, so that a slow spell of a
+        // shared machine weighs on both sides; processor time is shown beside
+        // wall time, as it is what another process's load disturbs least.
+        QList<double> wallRatios;
+        QList<double> cpuRatios;
+        for (int round = 1; round <= rounds; ++round) {
+            Clock clock;
+            double singleNet = 0;
+            {
+                reports::IncomeStatementData data;
+                data.run(p);
+                singleNet = reports::IncomeStatementFigures::read(data, {p.from, p.to}).netResult();
+            }
+            const Clock::Reading single = clock.read();
+            clock = Clock();
+            reports::ComparativeStatement comparative;
+            comparative.run(p, reports::PeriodSplit::Month);
+            const Clock::Reading both = clock.read();
+            out << QStringLiteral("Round %1: one statement for the year %2 ms (processor %3 ms), "
+                                  "net result %4; twelve months and the year %5 ms (processor "
+                                  "%6 ms), %7 columns, %8 lines, net result of the year column "
+                                  "%9\n")
+                       .arg(round)
+                       .arg(single.wallMs, 0, 'f', 1)
+                       .arg(single.cpuMs, 0, 'f', 1)
+                       .arg(singleNet, 0, 'f', 2)
+                       .arg(both.wallMs, 0, 'f', 1)
+                       .arg(both.cpuMs, 0, 'f', 1)
+                       .arg(comparative.columns().size())
+                       .arg(comparative.lines().size())
+                       .arg(comparative.columns().last().netResult(), 0, 'f', 2);
+            out.flush();
+            wallRatios << both.wallMs / single.wallMs;
+            cpuRatios << both.cpuMs / single.cpuMs;
         }
-        const double singleMs = clock.nsecsElapsed() / 1e6;
-        out << QStringLiteral("One statement for the year: %1 ms, net result %2, peak %3 MB\n")
-                   .arg(singleMs, 0, 'f', 1)
-                   .arg(singleNet, 0, 'f', 2)
-                   .arg(bench::peakMb(), 0, 'f', 1);
-        out.flush();
-
-        clock.restart();
-        reports::ComparativeStatement comparative;
-        comparative.run(p, reports::PeriodSplit::Month);
-        const double comparativeMs = clock.nsecsElapsed() / 1e6;
-        out << QStringLiteral("Twelve months and the year: %1 ms, %2 columns, %3 lines, net result "
-                              "of the year column %4, peak %5 MB\n")
-                   .arg(comparativeMs, 0, 'f', 1)
-                   .arg(comparative.columns().size())
-                   .arg(comparative.lines().size())
-                   .arg(comparative.columns().last().netResult(), 0, 'f', 2)
-                   .arg(bench::peakMb(), 0, 'f', 1);
-        out << QStringLiteral("Ratio comparative / single: %1 (target <= 2)\n")
-                   .arg(comparativeMs / singleMs, 0, 'f', 2);
+        out << QStringLiteral("Ratio comparative / single, wall time: %1 (target <= 2)\n")
+                   .arg(spread(wallRatios));
+        out << QStringLiteral("Ratio comparative / single, processor time: %1\n")
+                   .arg(spread(cpuRatios));
+        out << QStringLiteral("Peak memory %1 MB\n").arg(bench::peakMb(), 0, 'f', 1);
         out.flush();
         database.dropHandle();
         db::Session::defaultSession().closeConnection(handle);

@@ -30,26 +30,6 @@ const char* const kVendaFaturadaPeriodo = R"SQL(
        %2
      GROUP BY vf.codigo_material)SQL";
 
-const char* const kVendaDeduzidaPeriodo = R"SQL(
-    SELECT %1 periodo, vf.sequencial_linha, to_number(vf.codigo_produto) codigo_produto,
-           mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo,
-           round(SUM(CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.quantidade_devolvida, 0)
-                          ELSE nvl(vf.quantidade_unitaria, 0) END), 3) quantidade,
-           round(SUM(CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.peso_devolvido, 0)
-                          ELSE nvl(vf.quantidade_peso, 0) END), 3) peso,
-           round(SUM(vf.valor_produto_item + nvl(vf.valor_frete, 0)
-                     + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
-                     + nvl(vf.despesas_acessorias, 0)), 3) valor
-      FROM karve_ven.v_relacao_faturamento vf
-      JOIN material_qualificado mq ON mq.codigo_material = vf.codigo_material
-     WHERE vf.data_faturamento BETWEEN trunc(:inicio_%1) AND trunc(:fim_%1) + 0.99999
-       AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
-       AND vf.operacao_categoria IN ('D', 'B')
-       AND (vf.operacao_categoria = 'B'
-            OR nvl(vf.quantidade_devolvida, 0) <> 0 OR nvl(vf.peso_devolvido, 0) <> 0)
-     GROUP BY vf.sequencial_linha, to_number(vf.codigo_produto),
-              mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo)SQL";
-
 // The branch once per period, its %1 the period's number and its %2, where
 // it has one, the extra text.
 QString perPeriod(int periods, const char* branch, const QString* extra = nullptr) {
@@ -202,7 +182,31 @@ venda_faturada AS (
       JOIN material_qualificado mq ON mq.codigo_material = f.codigo_material
      GROUP BY f.periodo, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia
 ),
-venda_deduzida_linha AS (%4
+-- Returns and bonuses are few: read once, each line joined to its periods.
+-- Each line's sums are grouped by the line, so the order they are read in
+-- does not change any figure.
+venda_deduzida_linha AS (
+    SELECT p.periodo, vf.sequencial_linha, to_number(vf.codigo_produto) codigo_produto,
+           mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo,
+           round(SUM(CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.quantidade_devolvida, 0)
+                          ELSE nvl(vf.quantidade_unitaria, 0) END), 3) quantidade,
+           round(SUM(CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.peso_devolvido, 0)
+                          ELSE nvl(vf.quantidade_peso, 0) END), 3) peso,
+           round(SUM(vf.valor_produto_item + nvl(vf.valor_frete, 0)
+                     + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
+                     + nvl(vf.despesas_acessorias, 0)), 3) valor
+      FROM karve_ven.v_relacao_faturamento vf
+     CROSS JOIN periodo p
+     CROSS JOIN material_qualificado mq
+     WHERE mq.codigo_material = vf.codigo_material
+       AND vf.data_faturamento BETWEEN trunc(:inicio_geral) AND trunc(:fim_geral) + 0.99999
+       AND vf.data_faturamento BETWEEN trunc(p.data_inicial) AND trunc(p.data_final) + 0.99999
+       AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
+       AND vf.operacao_categoria IN ('D', 'B')
+       AND (vf.operacao_categoria = 'B'
+            OR nvl(vf.quantidade_devolvida, 0) <> 0 OR nvl(vf.peso_devolvido, 0) <> 0)
+     GROUP BY p.periodo, vf.sequencial_linha, to_number(vf.codigo_produto),
+              mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo
 ),
 venda AS (
     SELECT periodo, codigo_grupo, nome_grupo, codigo_familia,
@@ -269,8 +273,7 @@ SELECT g.periodo PERIODO, g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
  ORDER BY g.periodo, g.codigo_grupo, g.nome_grupo
 )SQL")
             .arg(periodTable(periods), stockPositions(limits, limitCount),
-                 perPeriod(periods, kVendaFaturadaPeriodo, &billedMaterials),
-                 perPeriod(periods, kVendaDeduzidaPeriodo)));
+                 perPeriod(periods, kVendaFaturadaPeriodo, &billedMaterials)));
 }
 
 } // namespace karve::reports
