@@ -9,8 +9,10 @@ QString PostgresOracleFunctions::definitions() {
     return QStringLiteral(R"SQL(
 CREATE SCHEMA karve_oracle;
 
+-- Priced as cheap: a call that only ever runs when a statement fails must not
+-- keep the planner from inlining the functions around it.
 CREATE FUNCTION karve_oracle.ora_error(message text, culprit anyelement)
-RETURNS double precision LANGUAGE plpgsql STABLE AS $$
+RETURNS double precision LANGUAGE plpgsql STABLE COST 1 AS $$
 BEGIN
     RAISE EXCEPTION USING MESSAGE = message;
 END
