@@ -148,13 +148,52 @@ RETURNS double precision LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT karve."karve_mat.saldo_anterior"($1, $2, $3)
 $$;
 
+-- Costs and weights are added in date order (then weight, value), so that the
+-- quotient does not depend on the plan that reads them.
 CREATE FUNCTION karve."karve_mat.custo_medio"(
     material bigint, dia double precision, empresa bigint)
 RETURNS double precision LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN sum(m.peso) <> 0 THEN sum(m.valor) / sum(m.peso) END
+    SELECT CASE WHEN sum(m.peso ORDER BY m.data, m.peso, m.valor) <> 0
+                THEN sum(m.valor ORDER BY m.data, m.peso, m.valor)
+                     / sum(m.peso ORDER BY m.data, m.peso, m.valor) END
       FROM karve_mat.movimento_estoque m
      WHERE m.codigo_empresa = $3 AND m.codigo_material = $1 AND m.data < floor($2) + 1
        AND m.peso > 0
+$$;
+
+-- The same balances and costs for every key at once, one read of the
+-- movements each: a statement that asks for many keys on one day joins these
+-- instead of calling the routines once per row. A key without movements has
+-- no row, as the routines answer null (or no row) for it.
+CREATE FUNCTION karve."karve_mat.pkg_saldo_estoque.saldos_estoque_atual"(dia double precision)
+RETURNS TABLE (empresa bigint, almoxarifado bigint, material bigint, valor double precision)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT m.codigo_empresa, m.codigo_almoxarifado, m.codigo_material,
+           sum(m.quantidade::numeric)::double precision
+      FROM karve_mat.movimento_estoque m
+     WHERE m.data < floor($1) + 1
+     GROUP BY m.codigo_empresa, m.codigo_almoxarifado, m.codigo_material
+$$;
+
+CREATE FUNCTION karve."karve_mat.saldos_anteriores"(dia double precision)
+RETURNS TABLE (material bigint, almoxarifado bigint, valor double precision)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT m.codigo_material, m.codigo_almoxarifado, sum(m.peso::numeric)::double precision
+      FROM karve_mat.movimento_estoque m
+     WHERE m.data < floor($1) + 1
+     GROUP BY m.codigo_material, m.codigo_almoxarifado
+$$;
+
+CREATE FUNCTION karve."karve_mat.custos_medios"(dia double precision)
+RETURNS TABLE (material bigint, empresa bigint, valor double precision)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT m.codigo_material, m.codigo_empresa,
+           CASE WHEN sum(m.peso ORDER BY m.data, m.peso, m.valor) <> 0
+                THEN sum(m.valor ORDER BY m.data, m.peso, m.valor)
+                     / sum(m.peso ORDER BY m.data, m.peso, m.valor) END
+      FROM karve_mat.movimento_estoque m
+     WHERE m.data < floor($1) + 1 AND m.peso > 0
+     GROUP BY m.codigo_material, m.codigo_empresa
 $$;
 
 CREATE FUNCTION karve."karve_mat.pkg_conta_corrente_estoque.quantidade_convertida"(

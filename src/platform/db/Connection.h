@@ -48,6 +48,11 @@ public:
     Query* streamingQuery() const { return m_streaming; }
     void setStreamingQuery(Query* query) { m_streaming = query; }
 
+    // PostgreSQL: the session's value lists changed since the planner last
+    // counted their rows (the server never analyses a temporary table itself).
+    bool valueListsChanged() const { return m_valueListsChanged; }
+    void setValueListsChanged(bool changed) { m_valueListsChanged = changed; }
+
 private:
     Session* m_session;
     quintptr m_handle;
@@ -55,6 +60,7 @@ private:
     ParamList m_params;
     QSet<quint64> m_dateColumns;
     Query* m_streaming = nullptr;
+    bool m_valueListsChanged = false;
 };
 
 } // namespace karve::db

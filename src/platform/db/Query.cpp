@@ -220,6 +220,31 @@ QString Query::typedParameters(const QString& statement) {
     return out;
 }
 
+namespace {
+
+// A statement that reads the session's value lists after they changed is
+// planned with their rows counted: a temporary table the planner takes as
+// empty or as large turns the joins around it into the wrong kind.
+void countValueLists(Connection& connection, const QString& statement) {
+    static const QString table = QStringLiteral("pg_temp.clausula_in");
+    if (!statement.contains(table))
+        return;
+    const QString head = statement.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    if (head == QLatin1String("INSERT") || head == QLatin1String("DELETE") ||
+        head == QLatin1String("UPDATE")) {
+        connection.setValueListsChanged(true);
+        return;
+    }
+    if (!connection.valueListsChanged())
+        return;
+    QSqlQuery analyze(connection.database());
+    if (!analyze.exec(QStringLiteral("ANALYZE ") + table))
+        throw EDatabaseError(errorText(analyze.lastError()));
+    connection.setValueListsChanged(false);
+}
+
+} // namespace
+
 void Query::bindAndExec(QSqlQuery& q, const PositionalSql& positional) {
     if (!q.prepare(positional.sql))
         throw EDatabaseError(errorText(q.lastError()));
@@ -251,6 +276,8 @@ void Query::run(bool wantRows) {
     if (Query* other = connection->streamingQuery(); other && other != this)
         other->bufferRemainingRows();
     for (int i = 0; i < statements.size(); ++i) {
+        if (postgres)
+            countValueLists(*connection, statements.at(i));
         auto q = std::make_unique<QSqlQuery>(db);
         // PostgreSQL results stream forward and are buffered here as they are read.
         q->setForwardOnly(!wantRows || postgres || m_uniDirectional);
