@@ -408,6 +408,11 @@ void TestOracleDialectAdapter::stockRoutineJoins() {
              QStringList{expected});
     QCOMPARE(OracleDialectAdapter::adapt(oracle).value(0).contains(QLatin1String("JOIN \"karve_")),
              false);
+    // A server database without the balances of every key keeps the calls.
+    QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::PostgresPerCall)
+                 .value(0)
+                 .contains(QLatin1String("karve_junta")),
+             false);
 }
 
 QTEST_GUILESS_MAIN(TestOracleDialectAdapter)

@@ -22,7 +22,7 @@ namespace karve::db {
 
 namespace {
 
-enum class Dialect { Oracle, Sqlite, Postgres };
+enum class Dialect { Oracle, Sqlite, Postgres, PostgresPerCall };
 
 struct Translation {
     QStringList statements;
@@ -35,7 +35,7 @@ struct Translation {
 // INSERT), so the translation is remembered.
 Translation translated(const QString& text, Dialect dialect) {
     static std::mutex mutex;
-    static QHash<QString, Translation> cache[3];
+    static QHash<QString, Translation> cache[4];
     QHash<QString, Translation>& mine = cache[static_cast<int>(dialect)];
     {
         std::lock_guard lock(mutex);
@@ -44,13 +44,15 @@ Translation translated(const QString& text, Dialect dialect) {
             return it.value();
     }
     Translation out;
+    const bool postgres = dialect == Dialect::Postgres || dialect == Dialect::PostgresPerCall;
     out.statements =
-        dialect == Dialect::Oracle
-            ? QStringList{text}
-            : OracleDialectAdapter::adapt(text, dialect == Dialect::Postgres
-                                                    ? OracleDialectAdapter::Target::Postgres
-                                                    : OracleDialectAdapter::Target::Sqlite);
-    if (dialect != Dialect::Postgres)
+        dialect == Dialect::Oracle ? QStringList{text}
+        : dialect == Dialect::Postgres
+            ? OracleDialectAdapter::adapt(text, OracleDialectAdapter::Target::Postgres)
+        : dialect == Dialect::PostgresPerCall
+            ? OracleDialectAdapter::adapt(text, OracleDialectAdapter::Target::PostgresPerCall)
+            : OracleDialectAdapter::adapt(text, OracleDialectAdapter::Target::Sqlite);
+    if (!postgres)
         for (const QString& statement : out.statements)
             out.positional.append(SqlParameterParser::toPositional(statement));
     std::lock_guard lock(mutex);
@@ -266,9 +268,11 @@ void Query::run(bool wantRows) {
     Connection* connection = database->requireConnection();
     const QString text = sqlText();
     const bool postgres = connection->isPostgres();
-    const Translation translation = translated(text, connection->speaksOracle() ? Dialect::Oracle
-                                                     : postgres                 ? Dialect::Postgres
-                                                                                : Dialect::Sqlite);
+    const Translation translation =
+        translated(text, connection->speaksOracle()     ? Dialect::Oracle
+                         : !postgres                    ? Dialect::Sqlite
+                         : connection->hasRoutineSets() ? Dialect::Postgres
+                                                        : Dialect::PostgresPerCall);
     const QStringList& statements = translation.statements;
     if (statements.isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement"));

@@ -287,7 +287,7 @@ const QSet<QString>& sessionTables() {
 }
 
 void sessionTableNames(Tokens& t, OracleDialectAdapter::Target target) {
-    const bool postgres = target == OracleDialectAdapter::Target::Postgres;
+    const bool postgres = target != OracleDialectAdapter::Target::Sqlite;
     for (int i = 0; i + 2 < t.size(); ++i) {
         if (!isName(t.at(i)) || (i > 0 && isPunct(t.at(i - 1), '.')))
             continue;
