@@ -392,6 +392,10 @@ void TestOracleDialectAdapter::stockRoutineJoins_data() {
                                            QStringLiteral(" from t e, u"))
                                 << QString(QStringLiteral("select ") + called +
                                            QStringLiteral(" from t e, u"));
+    QTest::newRow("keys of an enclosing query")
+        << QStringLiteral("select (select karve_mat.custo_medio(e.m, :d, e.c) from u) from t e")
+        << QStringLiteral(
+               "select (select \"karve_mat.custo_medio\"(e.m, :d, e.c) from u) from t e");
     QTest::newRow("in WHERE") << QString(QStringLiteral("select 1 from t e where ") + call +
                                          QStringLiteral(" > 0"))
                               << QString(QStringLiteral("select 1 from t e where ") + called +

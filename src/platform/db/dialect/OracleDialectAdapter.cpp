@@ -569,6 +569,29 @@ bool selectBlockOf(const Tokens& t, int at, SelectBlock* b) {
     return true;
 }
 
+// True when every key names a table of the block's own FROM list, so the
+// join reads the day's balances once for the block rather than once per
+// row of an enclosing query.
+bool keysFromBlock(const Tokens& t, const SelectBlock& b, const QList<Tokens>& args, int day) {
+    QSet<QString> names;
+    for (int k = b.from + 1; k < b.fromEnd; ++k) {
+        if (isPunct(t.at(k), '(')) {
+            k = matchClose(t, k, b.fromEnd);
+            if (k < 0)
+                return false;
+        } else if (isName(t.at(k)) && !(k + 1 < b.fromEnd && isPunct(t.at(k + 1), '.'))) {
+            names.insert(unquote(t.at(k)).toLower());
+        }
+    }
+    for (int a = 0; a < args.size(); ++a) {
+        QStringList parts;
+        if (a != day && (readChain(args.at(a), 0, &parts) < 0 ||
+                         !names.contains(parts.at(parts.size() - 2).toLower())))
+            return false;
+    }
+    return true;
+}
+
 void routineJoins(Tokens& t) {
     QHash<int, QHash<QString, QString>> joined; // per SELECT: join text -> its name
     int count = 0;
@@ -618,7 +641,7 @@ void routineJoins(Tokens& t) {
             last = end;
         }
         SelectBlock block;
-        if (!selectBlockOf(t, first, &block))
+        if (!selectBlockOf(t, first, &block) || !keysFromBlock(t, block, args, r->day))
             continue;
         const QStringList keys = setKeys(*r);
         QString signature =
