@@ -338,21 +338,25 @@ void TestOracleDialectAdapter::stockRoutineJoins_data() {
     QTest::addColumn<QString>("oracle");
     QTest::addColumn<QString>("expected");
     const QString balanceJoin = QStringLiteral(
-        "LEFT JOIN \"karve_mat.saldos_anteriores\"(trunc(:d) - 1) AS "
+        "LEFT JOIN \"karve_mat.saldos_anteriores\"(trunc(:d) - 1, trunc(:d)) AS "
         "\"karve_junta_1\"(\"karve_junta_1_material\", \"karve_junta_1_almoxarifado\", "
-        "\"karve_junta_1_valor\") ON \"karve_junta_1\".\"karve_junta_1_material\" = "
-        "e.codigo_material AND \"karve_junta_1\".\"karve_junta_1_almoxarifado\" = "
-        "a.codigo_almoxarifado ");
-    const QString balance = QStringLiteral("\"karve_junta_1\".\"karve_junta_1_valor\"");
-    QTest::newRow("one join for the same balance under both names")
+        "\"karve_junta_1_valor\", \"karve_junta_1_outro_dia\") ON "
+        "\"karve_junta_1\".\"karve_junta_1_material\" = e.codigo_material AND "
+        "\"karve_junta_1\".\"karve_junta_1_almoxarifado\" = a.codigo_almoxarifado ");
+    const QString before = QStringLiteral("\"karve_junta_1\".\"karve_junta_1_valor\"");
+    const QString after = QStringLiteral("\"karve_junta_1\".\"karve_junta_1_outro_dia\"");
+    QTest::newRow("one join for the same balances on two days, under both names")
         << QStringLiteral("select nvl(karve_mat.saldo_anterior(e.codigo_material, "
                           "a.codigo_almoxarifado, trunc(:d) - 1), 0) p, "
                           "karve_mat.estoque_atual_almoxarifado(e.codigo_material, "
-                          "a.codigo_almoxarifado, trunc(:d) - 1) * 2 q from karve_mat.estoque e "
-                          "join karve_mat.almoxarifado a on a.codigo_almoxarifado = "
-                          "e.codigo_almoxarifado where e.codigo_material > 0")
-        << QString(QStringLiteral("select nvl(") + balance + QStringLiteral(", 0) p, ") + balance +
-                   QStringLiteral(" * 2 q from karve_mat.estoque e join karve_mat.almoxarifado a "
+                          "a.codigo_almoxarifado, trunc(:d)) * "
+                          "karve_mat.saldo_anterior(e.codigo_material, a.codigo_almoxarifado, "
+                          "trunc(:d) - 1) q from karve_mat.estoque e join karve_mat.almoxarifado "
+                          "a on a.codigo_almoxarifado = e.codigo_almoxarifado where "
+                          "e.codigo_material > 0")
+        << QString(QStringLiteral("select nvl(") + before + QStringLiteral(", 0) p, ") + after +
+                   QStringLiteral(" * ") + before +
+                   QStringLiteral(" q from karve_mat.estoque e join karve_mat.almoxarifado a "
                                   "on a.codigo_almoxarifado = e.codigo_almoxarifado ") +
                    balanceJoin + QStringLiteral("where e.codigo_material > 0"));
     QTest::newRow("the quantity's scalar subquery, in a WITH")
@@ -363,9 +367,10 @@ void TestOracleDialectAdapter::stockRoutineJoins_data() {
         << QStringLiteral(
                "with x as (select \"karve_junta_1\".\"karve_junta_1_valor\" q from estoque e "
                "join almoxarifado a on a.id = e.id LEFT JOIN "
-               "\"karve_mat.pkg_saldo_estoque.saldos_estoque_atual\"(:d) AS "
+               "\"karve_mat.pkg_saldo_estoque.saldos_estoque_atual\"(:d, NULL) AS "
                "\"karve_junta_1\"(\"karve_junta_1_empresa\", \"karve_junta_1_almoxarifado\", "
-               "\"karve_junta_1_material\", \"karve_junta_1_valor\") ON "
+               "\"karve_junta_1_material\", \"karve_junta_1_valor\", "
+               "\"karve_junta_1_outro_dia\") ON "
                "\"karve_junta_1\".\"karve_junta_1_empresa\" = a.codigo_empresa AND "
                "\"karve_junta_1\".\"karve_junta_1_almoxarifado\" = a.codigo_almoxarifado AND "
                "\"karve_junta_1\".\"karve_junta_1_material\" = e.codigo_material ) select q "

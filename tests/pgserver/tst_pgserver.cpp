@@ -203,6 +203,28 @@ private Q_SLOTS:
                                       "m.codigo_empresa)") +
                        firstMovement)
             << QVariantMap{{"d", D}} << QString::number(1900.0 / 120.0, 'g', 12);
+        QTest::newRow("quantity per row on two days")
+            << QString(QStringLiteral("select (select s.quantidade from table(karve_mat."
+                                      "pkg_saldo_estoque.ppl_saldo_estoque_atual(m.codigo_empresa, "
+                                      "m.codigo_almoxarifado, m.codigo_material, :d)) s) * 10 + "
+                                      "(select s.quantidade from table(karve_mat.pkg_saldo_estoque."
+                                      "ppl_saldo_estoque_atual(m.codigo_empresa, "
+                                      "m.codigo_almoxarifado, m.codigo_material, :d + 1.5)) s)") +
+                       firstMovement)
+            << QVariantMap{{"d", D}} << "53";
+        QTest::newRow("weight per row on two days, none by the first")
+            << QString(QStringLiteral("select nvl(karve_mat.saldo_anterior(m.codigo_material, "
+                                      "m.codigo_almoxarifado, :d - 1), -1000) + "
+                                      "karve_mat.estoque_atual_almoxarifado(m.codigo_material, "
+                                      "m.codigo_almoxarifado, :d + 1.5)") +
+                       firstMovement)
+            << QVariantMap{{"d", D}} << "-970";
+        QTest::newRow("cost per row on two days")
+            << QString(QStringLiteral("select nvl(karve_mat.custo_medio(m.codigo_material, :d - 1, "
+                                      "m.codigo_empresa), 0) + karve_mat.custo_medio("
+                                      "m.codigo_material, :d, m.codigo_empresa)") +
+                       firstMovement)
+            << QVariantMap{{"d", D}} << QString::number(1900.0 / 120.0, 'g', 12);
         QTest::newRow("quantidade_convertida with factor")
             << "select karve_mat.pkg_conta_corrente_estoque.quantidade_convertida(10, 4, 'CX') "
                "from dual"

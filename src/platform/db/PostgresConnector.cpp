@@ -111,7 +111,7 @@ void PostgresConnector::open(Connection& connection, const QString& qtName,
     run(db, QStringLiteral("SELECT karve.inicia_sessao(?)"), {connection.userName()});
     connection.setHasRoutineSets(
         exists(db, QStringLiteral("SELECT to_regprocedure('karve.\"karve_mat.saldos_anteriores\""
-                                  "(double precision)') IS NOT NULL")));
+                                  "(double precision, double precision)') IS NOT NULL")));
 
     QSet<quint64> dates;
     QSqlQuery q = run(db, QStringLiteral("SELECT a.attrelid::bigint, a.attnum::int "

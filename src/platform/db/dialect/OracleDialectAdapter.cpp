@@ -592,91 +592,125 @@ bool keysFromBlock(const Tokens& t, const SelectBlock& b, const QList<Tokens>& a
     return true;
 }
 
+// One call a join may answer: the tokens its value replaces and what it asks.
+struct RoutineCall {
+    const RoutineSet* routine = nullptr;
+    int first = -1;
+    int last = -1;
+    QString day;
+    QStringList keys; // the key arguments in the routine's order
+    SelectBlock block;
+};
+
+// The call whose routine name is at i, when a join may answer it: for the
+// table function the range is the scalar subquery "(SELECT s.quantidade FROM
+// <call> s)" around it.
+bool routineCall(const Tokens& t, int i, RoutineCall* c) {
+    const RoutineSet* r = routineSet(t.at(i));
+    if (!r)
+        return false;
+    const int open = nextSig(t, i);
+    if (open >= t.size() || !isPunct(t.at(open), '('))
+        return false;
+    const int close = matchClose(t, open, t.size());
+    if (close < 0)
+        return false;
+    const QList<Tokens> args = callArguments(t, open, close);
+    if (args.size() != r->arguments || !isRowFree(args.at(r->day)))
+        return false;
+    for (int a = 0; a < args.size(); ++a)
+        if (a != r->day && !isQualifiedColumn(args.at(a)))
+            return false;
+    int first = i;
+    int last = close;
+    if (r->arguments == 4) {
+        const int from = prevSig(t, i);
+        const int column = from >= 0 ? prevSig(t, from) : -1;
+        QStringList parts;
+        int chain = column;
+        while (chain > 1 && isPunct(t.at(chain - 1), '.') && isName(t.at(chain - 2)))
+            chain -= 2;
+        const int select = chain >= 0 ? prevSig(t, chain) : -1;
+        const int paren = select >= 0 ? prevSig(t, select) : -1;
+        int alias = nextSig(t, close);
+        if (alias < t.size() && isWord(t.at(alias), "AS"))
+            alias = nextSig(t, alias);
+        const int end = alias < t.size() ? nextSig(t, alias) : t.size();
+        if (paren < 0 || !isPunct(t.at(paren), '(') || !isWord(t.at(select), "SELECT") ||
+            !isWord(t.at(from), "FROM") || readChain(t, chain, &parts) != column ||
+            parts.last().compare(QLatin1String("quantidade"), Qt::CaseInsensitive) != 0 ||
+            (parts.size() == 2 && parts.first() != unquote(t.at(alias))) || parts.size() > 2 ||
+            alias >= t.size() || !isName(t.at(alias)) || end >= t.size() ||
+            !isPunct(t.at(end), ')'))
+            return false;
+        first = paren;
+        last = end;
+    }
+    if (!selectBlockOf(t, first, &c->block) || !keysFromBlock(t, c->block, args, r->day))
+        return false;
+    c->routine = r;
+    c->first = first;
+    c->last = last;
+    c->day = text(args.at(r->day));
+    c->keys.clear();
+    for (int a = 0; a < args.size(); ++a)
+        if (a != r->day)
+            c->keys << text(args.at(a));
+    return true;
+}
+
+// The set functions answer two days in one read: a select list that asks
+// for the same balances on two days (opening and closing) shares the join.
 void routineJoins(Tokens& t) {
-    QHash<int, QHash<QString, QString>> joined; // per SELECT: join text -> its name
+    QHash<int, QHash<QString, QString>> joined; // per SELECT: routine, keys, day -> column
     int count = 0;
     for (int i = 0; i < t.size(); ++i) {
-        const RoutineSet* r = routineSet(t.at(i));
-        if (!r)
+        RoutineCall call;
+        if (!routineCall(t, i, &call))
             continue;
-        const int open = nextSig(t, i);
-        if (open >= t.size() || !isPunct(t.at(open), '('))
-            continue;
-        const int close = matchClose(t, open, t.size());
-        if (close < 0)
-            continue;
-        const QList<Tokens> args = callArguments(t, open, close);
-        if (args.size() != r->arguments || !isRowFree(args.at(r->day)))
-            continue;
-        bool keysAreColumns = true;
-        for (int a = 0; a < args.size(); ++a)
-            keysAreColumns = keysAreColumns && (a == r->day || isQualifiedColumn(args.at(a)));
-        if (!keysAreColumns)
-            continue;
-        // The range the value replaces: the call, or for the table function the
-        // scalar subquery "(SELECT s.quantidade FROM <call> s)" around it.
-        int first = i;
-        int last = close;
-        if (r->arguments == 4) {
-            const int from = prevSig(t, i);
-            const int column = from >= 0 ? prevSig(t, from) : -1;
-            QStringList parts;
-            int chain = column;
-            while (chain > 1 && isPunct(t.at(chain - 1), '.') && isName(t.at(chain - 2)))
-                chain -= 2;
-            const int select = chain >= 0 ? prevSig(t, chain) : -1;
-            const int paren = select >= 0 ? prevSig(t, select) : -1;
-            int alias = nextSig(t, close);
-            if (alias < t.size() && isWord(t.at(alias), "AS"))
-                alias = nextSig(t, alias);
-            const int end = alias < t.size() ? nextSig(t, alias) : t.size();
-            if (paren < 0 || !isPunct(t.at(paren), '(') || !isWord(t.at(select), "SELECT") ||
-                !isWord(t.at(from), "FROM") || readChain(t, chain, &parts) != column ||
-                parts.last().compare(QLatin1String("quantidade"), Qt::CaseInsensitive) != 0 ||
-                (parts.size() == 2 && parts.first() != unquote(t.at(alias))) || parts.size() > 2 ||
-                alias >= t.size() || !isName(t.at(alias)) || end >= t.size() ||
-                !isPunct(t.at(end), ')'))
-                continue;
-            first = paren;
-            last = end;
-        }
-        SelectBlock block;
-        if (!selectBlockOf(t, first, &block) || !keysFromBlock(t, block, args, r->day))
-            continue;
-        const QStringList keys = setKeys(*r);
-        QString signature =
-            QLatin1String(r->set) + QLatin1Char('(') + text(args.at(r->day)) + QLatin1Char(')');
-        QStringList keyArgs;
-        for (int a = 0; a < args.size(); ++a)
-            if (a != r->day)
-                keyArgs << text(args.at(a));
-        signature += keyArgs.join(QLatin1Char(','));
-        QString name = joined[block.select].value(signature);
-        if (name.isEmpty()) {
-            name = QStringLiteral("karve_junta_%1").arg(++count);
-            QStringList columns;
-            QStringList on;
-            for (int k = 0; k < keys.size(); ++k) {
-                columns << SqlQuote::identifier(name + QLatin1Char('_') + keys.at(k));
-                on << SqlQuote::identifier(name) + QLatin1Char('.') + columns.last() +
-                          QStringLiteral(" = ") + keyArgs.at(k);
+        const QString set = QLatin1String(call.routine->set);
+        const QString keys = set + QLatin1Char('|') + call.keys.join(QLatin1Char(','));
+        QHash<QString, QString>& columns = joined[call.block.select];
+        QString value = columns.value(keys + QLatin1Char('|') + call.day);
+        if (value.isEmpty()) {
+            QString second;
+            for (int j = call.last + 1; j < call.block.from && second.isEmpty(); ++j) {
+                RoutineCall other;
+                if (routineCall(t, j, &other) && other.block.select == call.block.select &&
+                    QLatin1String(other.routine->set) == set && other.keys == call.keys &&
+                    other.day != call.day)
+                    second = other.day;
             }
-            columns << SqlQuote::identifier(name + QStringLiteral("_valor"));
+            const QString name = QStringLiteral("karve_junta_%1").arg(++count);
+            const QString quoted = SqlQuote::identifier(name);
+            const QStringList keyColumns = setKeys(*call.routine);
+            QStringList names;
+            QStringList on;
+            for (int k = 0; k < keyColumns.size(); ++k) {
+                names << SqlQuote::identifier(name + QLatin1Char('_') + keyColumns.at(k));
+                on << quoted + QLatin1Char('.') + names.last() + QStringLiteral(" = ") +
+                          call.keys.at(k);
+            }
+            const QString first = SqlQuote::identifier(name + QStringLiteral("_valor"));
+            const QString other = SqlQuote::identifier(name + QStringLiteral("_outro_dia"));
+            names << first << other;
             const QString join =
-                QStringLiteral("%6LEFT JOIN %1(%2) AS %3(%4) ON %5 ")
-                    .arg(SqlQuote::identifier(QLatin1String(r->set)), text(args.at(r->day)),
-                         SqlQuote::identifier(name), columns.join(QStringLiteral(", ")),
-                         on.join(QStringLiteral(" AND ")),
-                         block.fromEnd > 0 && isTrivia(t.at(block.fromEnd - 1))
+                QStringLiteral("%6LEFT JOIN %1(%2, %7) AS %3(%4) ON %5 ")
+                    .arg(SqlQuote::identifier(set), call.day, quoted,
+                         names.join(QStringLiteral(", ")), on.join(QStringLiteral(" AND ")),
+                         call.block.fromEnd > 0 && isTrivia(t.at(call.block.fromEnd - 1))
                              ? QString()
-                             : QStringLiteral(" "));
-            replaceRange(t, block.fromEnd, block.fromEnd - 1, lex(join));
-            joined[block.select].insert(signature, name);
+                             : QStringLiteral(" "),
+                         second.isEmpty() ? QStringLiteral("NULL") : second);
+            replaceRange(t, call.block.fromEnd, call.block.fromEnd - 1, lex(join));
+            value = quoted + QLatin1Char('.') + first;
+            columns.insert(keys + QLatin1Char('|') + call.day, value);
+            if (!second.isEmpty())
+                columns.insert(keys + QLatin1Char('|') + second, quoted + QLatin1Char('.') + other);
         }
-        const Tokens value = lex(SqlQuote::identifier(name) + QLatin1Char('.') +
-                                 SqlQuote::identifier(name + QStringLiteral("_valor")));
-        replaceRange(t, first, last, value);
-        i = first + value.size() - 1;
+        const Tokens replacement = lex(value);
+        replaceRange(t, call.first, call.last, replacement);
+        i = call.first + replacement.size() - 1;
     }
 }
 
