@@ -148,13 +148,70 @@ RETURNS double precision LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT karve."karve_mat.saldo_anterior"($1, $2, $3)
 $$;
 
+-- Costs and weights are added in date order (then weight, value), so that the
+-- quotient does not depend on the plan that reads them.
 CREATE FUNCTION karve."karve_mat.custo_medio"(
     material bigint, dia double precision, empresa bigint)
 RETURNS double precision LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN sum(m.peso) <> 0 THEN sum(m.valor) / sum(m.peso) END
+    SELECT CASE WHEN sum(m.peso ORDER BY m.data, m.peso, m.valor) <> 0
+                THEN sum(m.valor ORDER BY m.data, m.peso, m.valor)
+                     / sum(m.peso ORDER BY m.data, m.peso, m.valor) END
       FROM karve_mat.movimento_estoque m
      WHERE m.codigo_empresa = $3 AND m.codigo_material = $1 AND m.data < floor($2) + 1
        AND m.peso > 0
+$$;
+
+-- The same balances and costs for every key at once, for two days in one
+-- read of the movements (the second day may be null): a statement that asks
+-- for many keys joins these instead of calling the routines once per row. A
+-- key without movements by a day has null for that day, as the routines
+-- answer null (or no row) for it.
+CREATE FUNCTION karve."karve_mat.pkg_saldo_estoque.saldos_estoque_atual"(
+    dia double precision, outro_dia double precision)
+RETURNS TABLE (empresa bigint, almoxarifado bigint, material bigint, valor double precision,
+               valor_outro_dia double precision)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT m.codigo_empresa, m.codigo_almoxarifado, m.codigo_material,
+           (sum(m.quantidade::numeric) FILTER (WHERE m.data < floor($1) + 1))::double precision,
+           (sum(m.quantidade::numeric) FILTER (WHERE m.data < floor($2) + 1))::double precision
+      FROM karve_mat.movimento_estoque m
+     WHERE m.data < greatest(floor($1), floor($2)) + 1
+     GROUP BY m.codigo_empresa, m.codigo_almoxarifado, m.codigo_material
+$$;
+
+CREATE FUNCTION karve."karve_mat.saldos_anteriores"(dia double precision,
+                                                    outro_dia double precision)
+RETURNS TABLE (material bigint, almoxarifado bigint, valor double precision,
+               valor_outro_dia double precision)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT m.codigo_material, m.codigo_almoxarifado,
+           (sum(m.peso::numeric) FILTER (WHERE m.data < floor($1) + 1))::double precision,
+           (sum(m.peso::numeric) FILTER (WHERE m.data < floor($2) + 1))::double precision
+      FROM karve_mat.movimento_estoque m
+     WHERE m.data < greatest(floor($1), floor($2)) + 1
+     GROUP BY m.codigo_material, m.codigo_almoxarifado
+$$;
+
+CREATE FUNCTION karve."karve_mat.custos_medios"(dia double precision, outro_dia double precision)
+RETURNS TABLE (material bigint, empresa bigint, valor double precision,
+               valor_outro_dia double precision)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT m.codigo_material, m.codigo_empresa,
+           CASE WHEN sum(m.peso ORDER BY m.data, m.peso, m.valor)
+                         FILTER (WHERE m.data < floor($1) + 1) <> 0
+                THEN sum(m.valor ORDER BY m.data, m.peso, m.valor)
+                         FILTER (WHERE m.data < floor($1) + 1)
+                     / sum(m.peso ORDER BY m.data, m.peso, m.valor)
+                         FILTER (WHERE m.data < floor($1) + 1) END,
+           CASE WHEN sum(m.peso ORDER BY m.data, m.peso, m.valor)
+                         FILTER (WHERE m.data < floor($2) + 1) <> 0
+                THEN sum(m.valor ORDER BY m.data, m.peso, m.valor)
+                         FILTER (WHERE m.data < floor($2) + 1)
+                     / sum(m.peso ORDER BY m.data, m.peso, m.valor)
+                         FILTER (WHERE m.data < floor($2) + 1) END
+      FROM karve_mat.movimento_estoque m
+     WHERE m.data < greatest(floor($1), floor($2)) + 1 AND m.peso > 0
+     GROUP BY m.codigo_material, m.codigo_empresa
 $$;
 
 CREATE FUNCTION karve."karve_mat.pkg_conta_corrente_estoque.quantidade_convertida"(

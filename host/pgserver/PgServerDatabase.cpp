@@ -284,6 +284,18 @@ QString PgServerDatabase::create(const QString& uri,
                                        .arg(QStringList(key.values()).join(QLatin1String(", "))));
             exec(pg.conn, QStringLiteral("CREATE TABLE %1 (%2)")
                               .arg(qt, definitions.join(QLatin1String(", "))));
+            // Company codes arrive as doubles (the module binds them so), which
+            // compares these columns as doubles: statistics on that form let the
+            // planner count the rows such a filter keeps.
+            for (const QString& name : columns)
+                if (name.startsWith(QLatin1String("codigo_empresa")) &&
+                    definitions.at(columns.indexOf(name)).contains(QLatin1String(" bigint")))
+                    exec(pg.conn, QStringLiteral("CREATE STATISTICS %1 ON (%2::double precision) "
+                                                 "FROM %3")
+                                      .arg(qs + QLatin1Char('.') +
+                                               SqlQuote::identifier(table.first + QLatin1Char('_') +
+                                                                    name + QStringLiteral("_real")),
+                                           SqlQuote::identifier(name), qt));
             copyTable(pg.conn, source.db, schema, table.first, columns);
             created.append(qt);
             if (!rowId.isEmpty())

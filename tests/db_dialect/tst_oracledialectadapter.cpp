@@ -24,6 +24,8 @@ private Q_SLOTS:
     void limits_data();
     void limits();
     void nestedDecodes();
+    void stockRoutineJoins_data();
+    void stockRoutineJoins();
 };
 
 void TestOracleDialectAdapter::moduleStatements_data() {
@@ -330,6 +332,96 @@ void TestOracleDialectAdapter::nestedDecodes() {
     QCOMPARE(sql.count(QStringLiteral("CASE WHEN \"decode_eq\"(x, 1) THEN ")), 120);
     QVERIFY(sql.contains(QStringLiteral("THEN 7 ELSE 0 END ELSE 0 END")));
     QVERIFY(!sql.contains(QStringLiteral("decode(")));
+}
+
+void TestOracleDialectAdapter::stockRoutineJoins_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("expected");
+    const QString balanceJoin = QStringLiteral(
+        "LEFT JOIN \"karve_mat.saldos_anteriores\"(trunc(:d) - 1, trunc(:d)) AS "
+        "\"karve_junta_1\"(\"karve_junta_1_material\", \"karve_junta_1_almoxarifado\", "
+        "\"karve_junta_1_valor\", \"karve_junta_1_outro_dia\") ON "
+        "\"karve_junta_1\".\"karve_junta_1_material\" = e.codigo_material AND "
+        "\"karve_junta_1\".\"karve_junta_1_almoxarifado\" = a.codigo_almoxarifado ");
+    const QString before = QStringLiteral("\"karve_junta_1\".\"karve_junta_1_valor\"");
+    const QString after = QStringLiteral("\"karve_junta_1\".\"karve_junta_1_outro_dia\"");
+    QTest::newRow("one join for the same balances on two days, under both names")
+        << QStringLiteral("select nvl(karve_mat.saldo_anterior(e.codigo_material, "
+                          "a.codigo_almoxarifado, trunc(:d) - 1), 0) p, "
+                          "karve_mat.estoque_atual_almoxarifado(e.codigo_material, "
+                          "a.codigo_almoxarifado, trunc(:d)) * "
+                          "karve_mat.saldo_anterior(e.codigo_material, a.codigo_almoxarifado, "
+                          "trunc(:d) - 1) q from karve_mat.estoque e join karve_mat.almoxarifado "
+                          "a on a.codigo_almoxarifado = e.codigo_almoxarifado where "
+                          "e.codigo_material > 0")
+        << QString(QStringLiteral("select nvl(") + before + QStringLiteral(", 0) p, ") + after +
+                   QStringLiteral(" * ") + before +
+                   QStringLiteral(" q from karve_mat.estoque e join karve_mat.almoxarifado a "
+                                  "on a.codigo_almoxarifado = e.codigo_almoxarifado ") +
+                   balanceJoin + QStringLiteral("where e.codigo_material > 0"));
+    QTest::newRow("the quantity's scalar subquery, in a WITH")
+        << QStringLiteral("with x as (select (select s.quantidade from table("
+                          "karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual(a.codigo_empresa, "
+                          "a.codigo_almoxarifado, e.codigo_material, :d)) s) q from estoque e "
+                          "join almoxarifado a on a.id = e.id) select q from x")
+        << QStringLiteral(
+               "with x as (select \"karve_junta_1\".\"karve_junta_1_valor\" q from estoque e "
+               "join almoxarifado a on a.id = e.id LEFT JOIN "
+               "\"karve_mat.pkg_saldo_estoque.saldos_estoque_atual\"(:d, NULL) AS "
+               "\"karve_junta_1\"(\"karve_junta_1_empresa\", \"karve_junta_1_almoxarifado\", "
+               "\"karve_junta_1_material\", \"karve_junta_1_valor\", "
+               "\"karve_junta_1_outro_dia\") ON "
+               "\"karve_junta_1\".\"karve_junta_1_empresa\" = a.codigo_empresa AND "
+               "\"karve_junta_1\".\"karve_junta_1_almoxarifado\" = a.codigo_almoxarifado AND "
+               "\"karve_junta_1\".\"karve_junta_1_material\" = e.codigo_material ) select q "
+               "from x");
+    // Each of these keeps calling the routine per row.
+    const QString call = QStringLiteral("karve_mat.custo_medio(e.m, :d, e.c)");
+    const QString called = QStringLiteral("\"karve_mat.custo_medio\"(e.m, :d, e.c)");
+    QTest::newRow("day of the row") << QStringLiteral("select karve_mat.custo_medio(e.m, e.d, e.c) "
+                                                      "from t e")
+                                    << QStringLiteral("select \"karve_mat.custo_medio\"(e.m, e.d, "
+                                                      "e.c) from t e");
+    QTest::newRow("key not a column")
+        << QStringLiteral("select karve_mat.custo_medio(10, :d, e.c) from t e")
+        << QStringLiteral("select \"karve_mat.custo_medio\"(10, :d, e.c) from t e");
+    QTest::newRow("grouped") << QString(QStringLiteral("select sum(") + call +
+                                        QStringLiteral(") from t e group by e.m"))
+                             << QString(QStringLiteral("select sum(") + called +
+                                        QStringLiteral(") from t e group by e.m"));
+    QTest::newRow("star") << QString(QStringLiteral("select e.*, ") + call +
+                                     QStringLiteral(" from t e"))
+                          << QString(QStringLiteral("select e.*, ") + called +
+                                     QStringLiteral(" from t e"));
+    QTest::newRow("comma join") << QString(QStringLiteral("select ") + call +
+                                           QStringLiteral(" from t e, u"))
+                                << QString(QStringLiteral("select ") + called +
+                                           QStringLiteral(" from t e, u"));
+    QTest::newRow("keys of an enclosing query")
+        << QStringLiteral("select (select karve_mat.custo_medio(e.m, :d, e.c) from u) from t e")
+        << QStringLiteral(
+               "select (select \"karve_mat.custo_medio\"(e.m, :d, e.c) from u) from t e");
+    QTest::newRow("in WHERE") << QString(QStringLiteral("select 1 from t e where ") + call +
+                                         QStringLiteral(" > 0"))
+                              << QString(QStringLiteral("select 1 from t e where ") + called +
+                                         QStringLiteral(" > 0"));
+}
+
+// On the server a stock routine called once per row on one day becomes a join
+// of that day's balances; wherever a join could change the rows or the names
+// the statement sees, the call stays.
+void TestOracleDialectAdapter::stockRoutineJoins() {
+    QFETCH(QString, oracle);
+    QFETCH(QString, expected);
+    QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::Postgres),
+             QStringList{expected});
+    QCOMPARE(OracleDialectAdapter::adapt(oracle).value(0).contains(QLatin1String("JOIN \"karve_")),
+             false);
+    // A server database without the balances of every key keeps the calls.
+    QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::PostgresPerCall)
+                 .value(0)
+                 .contains(QLatin1String("karve_junta")),
+             false);
 }
 
 QTEST_GUILESS_MAIN(TestOracleDialectAdapter)

@@ -176,6 +176,55 @@ private Q_SLOTS:
         QTest::newRow("custo_medio over the company's warehouses")
             << "select karve_mat.custo_medio(10, :d, 1) from dual" << QVariantMap{{"d", D}}
             << QString::number(1900.0 / 120.0, 'g', 12);
+        // Per row of a table the server joins every key's balance of the day
+        // instead of calling the routine: the same answers.
+        const QString firstMovement =
+            QStringLiteral(" from karve_mat.movimento_estoque m where m.sequencial_movimento = 1");
+        const QString quantityPerRow =
+            QStringLiteral("select (select s.quantidade from table(karve_mat.pkg_saldo_estoque."
+                           "ppl_saldo_estoque_atual(m.codigo_empresa, m.codigo_almoxarifado, "
+                           "m.codigo_material, :d)) s)") +
+            firstMovement;
+        QTest::newRow("quantity per row") << quantityPerRow << QVariantMap{{"d", D + 1.5}} << "3";
+        QTest::newRow("quantity per row, no movement yet")
+            << quantityPerRow << QVariantMap{{"d", D - 1}} << "null";
+        QTest::newRow("saldo_anterior per row")
+            << QString(QStringLiteral("select karve_mat.saldo_anterior(m.codigo_material, "
+                                      "m.codigo_almoxarifado, trunc(:d))") +
+                       firstMovement)
+            << QVariantMap{{"d", D}} << "50";
+        QTest::newRow("estoque_atual_almoxarifado per row, before any")
+            << QString(QStringLiteral("select nvl(karve_mat.estoque_atual_almoxarifado("
+                                      "m.codigo_material, m.codigo_almoxarifado, :d), -1)") +
+                       firstMovement)
+            << QVariantMap{{"d", D - 1}} << "-1";
+        QTest::newRow("custo_medio per row")
+            << QString(QStringLiteral("select karve_mat.custo_medio(m.codigo_material, :d, "
+                                      "m.codigo_empresa)") +
+                       firstMovement)
+            << QVariantMap{{"d", D}} << QString::number(1900.0 / 120.0, 'g', 12);
+        QTest::newRow("quantity per row on two days")
+            << QString(QStringLiteral("select (select s.quantidade from table(karve_mat."
+                                      "pkg_saldo_estoque.ppl_saldo_estoque_atual(m.codigo_empresa, "
+                                      "m.codigo_almoxarifado, m.codigo_material, :d)) s) * 10 + "
+                                      "(select s.quantidade from table(karve_mat.pkg_saldo_estoque."
+                                      "ppl_saldo_estoque_atual(m.codigo_empresa, "
+                                      "m.codigo_almoxarifado, m.codigo_material, :d + 1.5)) s)") +
+                       firstMovement)
+            << QVariantMap{{"d", D}} << "53";
+        QTest::newRow("weight per row on two days, none by the first")
+            << QString(QStringLiteral("select nvl(karve_mat.saldo_anterior(m.codigo_material, "
+                                      "m.codigo_almoxarifado, :d - 1), -1000) + "
+                                      "karve_mat.estoque_atual_almoxarifado(m.codigo_material, "
+                                      "m.codigo_almoxarifado, :d + 1.5)") +
+                       firstMovement)
+            << QVariantMap{{"d", D}} << "-970";
+        QTest::newRow("cost per row on two days")
+            << QString(QStringLiteral("select nvl(karve_mat.custo_medio(m.codigo_material, :d - 1, "
+                                      "m.codigo_empresa), 0) + karve_mat.custo_medio("
+                                      "m.codigo_material, :d, m.codigo_empresa)") +
+                       firstMovement)
+            << QVariantMap{{"d", D}} << QString::number(1900.0 / 120.0, 'g', 12);
         QTest::newRow("quantidade_convertida with factor")
             << "select karve_mat.pkg_conta_corrente_estoque.quantidade_convertida(10, 4, 'CX') "
                "from dual"
@@ -236,6 +285,52 @@ private Q_SLOTS:
         if (!m_haveServer)
             QSKIP("KARVE_TEST_PG_URI is not set: the server side is not checked");
         QCOMPARE(outcome(m_server.alias(), sql, params), expected);
+    }
+
+    // The joined answer has the type of the routine's own.
+    void stockRoutinesPerRowKeepTheirType_data() {
+        QTest::addColumn<QString>("perCall");
+        QTest::addColumn<QString>("perRow");
+        const QString from =
+            QStringLiteral(" from karve_mat.movimento_estoque m where m.sequencial_movimento = 1");
+        QTest::newRow("quantity")
+            << "select (select s.quantidade from table(karve_mat.pkg_saldo_estoque."
+               "ppl_saldo_estoque_atual(1, 1, 10, :d)) s) from dual"
+            << QString(QStringLiteral("select (select s.quantidade from table(karve_mat."
+                                      "pkg_saldo_estoque.ppl_saldo_estoque_atual("
+                                      "m.codigo_empresa, m.codigo_almoxarifado, "
+                                      "m.codigo_material, :d)) s)") +
+                       from);
+        QTest::newRow("weight") << "select karve_mat.saldo_anterior(10, 1, :d) from dual"
+                                << QString(QStringLiteral("select karve_mat.saldo_anterior("
+                                                          "m.codigo_material, "
+                                                          "m.codigo_almoxarifado, :d)") +
+                                           from);
+        QTest::newRow("cost") << "select karve_mat.custo_medio(10, :d, 1) from dual"
+                              << QString(QStringLiteral("select karve_mat.custo_medio("
+                                                        "m.codigo_material, :d, "
+                                                        "m.codigo_empresa)") +
+                                         from);
+    }
+    void stockRoutinesPerRowKeepTheirType() {
+        QFETCH(QString, perCall);
+        QFETCH(QString, perRow);
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set: the server side is not checked");
+        QVERIFY(OracleDialectAdapter::adapt(perRow, OracleDialectAdapter::Target::Postgres)
+                    .value(0)
+                    .contains(QLatin1String(" JOIN ")));
+        karve::db::FieldType types[2] = {};
+        const QString texts[2] = {perCall, perRow};
+        for (int i = 0; i < 2; ++i) {
+            karve::db::Query q;
+            q.setDatabaseName(m_server.alias());
+            q.setSqlText(texts[i]);
+            q.paramByName(QStringLiteral("d")).setValue(D);
+            q.open();
+            types[i] = q.field(0)->dataType();
+        }
+        QCOMPARE(types[1], types[0]);
     }
 
     // Texts written to the value lists convert with the session's formats.

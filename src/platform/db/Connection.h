@@ -48,6 +48,16 @@ public:
     Query* streamingQuery() const { return m_streaming; }
     void setStreamingQuery(Query* query) { m_streaming = query; }
 
+    // PostgreSQL: the session's value lists changed since the planner last
+    // counted their rows (the server never analyses a temporary table itself).
+    // PostgreSQL: the server answers the stock routines for every key of a
+    // day at once (databases made before that call them per row).
+    bool hasRoutineSets() const { return m_routineSets; }
+    void setHasRoutineSets(bool has) { m_routineSets = has; }
+
+    bool valueListsChanged() const { return m_valueListsChanged; }
+    void setValueListsChanged(bool changed) { m_valueListsChanged = changed; }
+
 private:
     Session* m_session;
     quintptr m_handle;
@@ -55,6 +65,8 @@ private:
     ParamList m_params;
     QSet<quint64> m_dateColumns;
     Query* m_streaming = nullptr;
+    bool m_valueListsChanged = false;
+    bool m_routineSets = false;
 };
 
 } // namespace karve::db

@@ -103,7 +103,15 @@ void PostgresConnector::open(Connection& connection, const QString& qtName,
     }
     // The Oracle built-ins come before the server's own functions of the same name.
     run(db, QStringLiteral("SET search_path TO karve_oracle, pg_catalog, karve, public"));
+    // The module's statements are short reads whose row estimates are often
+    // far off: compiling them costs more than it saves, and the few large
+    // sorts and groupings it runs should stay in memory.
+    run(db, QStringLiteral("SET jit TO off"));
+    run(db, QStringLiteral("SET work_mem TO '64MB'"));
     run(db, QStringLiteral("SELECT karve.inicia_sessao(?)"), {connection.userName()});
+    connection.setHasRoutineSets(
+        exists(db, QStringLiteral("SELECT to_regprocedure('karve.\"karve_mat.saldos_anteriores\""
+                                  "(double precision, double precision)') IS NOT NULL")));
 
     QSet<quint64> dates;
     QSqlQuery q = run(db, QStringLiteral("SELECT a.attrelid::bigint, a.attnum::int "

@@ -22,7 +22,7 @@ namespace karve::db {
 
 namespace {
 
-enum class Dialect { Oracle, Sqlite, Postgres };
+enum class Dialect { Oracle, Sqlite, Postgres, PostgresPerCall };
 
 struct Translation {
     QStringList statements;
@@ -35,7 +35,7 @@ struct Translation {
 // INSERT), so the translation is remembered.
 Translation translated(const QString& text, Dialect dialect) {
     static std::mutex mutex;
-    static QHash<QString, Translation> cache[3];
+    static QHash<QString, Translation> cache[4];
     QHash<QString, Translation>& mine = cache[static_cast<int>(dialect)];
     {
         std::lock_guard lock(mutex);
@@ -44,13 +44,15 @@ Translation translated(const QString& text, Dialect dialect) {
             return it.value();
     }
     Translation out;
+    const bool postgres = dialect == Dialect::Postgres || dialect == Dialect::PostgresPerCall;
     out.statements =
-        dialect == Dialect::Oracle
-            ? QStringList{text}
-            : OracleDialectAdapter::adapt(text, dialect == Dialect::Postgres
-                                                    ? OracleDialectAdapter::Target::Postgres
-                                                    : OracleDialectAdapter::Target::Sqlite);
-    if (dialect != Dialect::Postgres)
+        dialect == Dialect::Oracle ? QStringList{text}
+        : dialect == Dialect::Postgres
+            ? OracleDialectAdapter::adapt(text, OracleDialectAdapter::Target::Postgres)
+        : dialect == Dialect::PostgresPerCall
+            ? OracleDialectAdapter::adapt(text, OracleDialectAdapter::Target::PostgresPerCall)
+            : OracleDialectAdapter::adapt(text, OracleDialectAdapter::Target::Sqlite);
+    if (!postgres)
         for (const QString& statement : out.statements)
             out.positional.append(SqlParameterParser::toPositional(statement));
     std::lock_guard lock(mutex);
@@ -220,6 +222,31 @@ QString Query::typedParameters(const QString& statement) {
     return out;
 }
 
+namespace {
+
+// A statement that reads the session's value lists after they changed is
+// planned with their rows counted: a temporary table the planner takes as
+// empty or as large turns the joins around it into the wrong kind.
+void countValueLists(Connection& connection, const QString& statement) {
+    static const QString table = QStringLiteral("pg_temp.clausula_in");
+    if (!statement.contains(table))
+        return;
+    const QString head = statement.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    if (head == QLatin1String("INSERT") || head == QLatin1String("DELETE") ||
+        head == QLatin1String("UPDATE")) {
+        connection.setValueListsChanged(true);
+        return;
+    }
+    if (!connection.valueListsChanged())
+        return;
+    QSqlQuery analyze(connection.database());
+    if (!analyze.exec(QStringLiteral("ANALYZE ") + table))
+        throw EDatabaseError(errorText(analyze.lastError()));
+    connection.setValueListsChanged(false);
+}
+
+} // namespace
+
 void Query::bindAndExec(QSqlQuery& q, const PositionalSql& positional) {
     if (!q.prepare(positional.sql))
         throw EDatabaseError(errorText(q.lastError()));
@@ -241,9 +268,11 @@ void Query::run(bool wantRows) {
     Connection* connection = database->requireConnection();
     const QString text = sqlText();
     const bool postgres = connection->isPostgres();
-    const Translation translation = translated(text, connection->speaksOracle() ? Dialect::Oracle
-                                                     : postgres                 ? Dialect::Postgres
-                                                                                : Dialect::Sqlite);
+    const Translation translation =
+        translated(text, connection->speaksOracle()     ? Dialect::Oracle
+                         : !postgres                    ? Dialect::Sqlite
+                         : connection->hasRoutineSets() ? Dialect::Postgres
+                                                        : Dialect::PostgresPerCall);
     const QStringList& statements = translation.statements;
     if (statements.isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement"));
@@ -251,6 +280,8 @@ void Query::run(bool wantRows) {
     if (Query* other = connection->streamingQuery(); other && other != this)
         other->bufferRemainingRows();
     for (int i = 0; i < statements.size(); ++i) {
+        if (postgres)
+            countValueLists(*connection, statements.at(i));
         auto q = std::make_unique<QSqlQuery>(db);
         // PostgreSQL results stream forward and are buffered here as they are read.
         q->setForwardOnly(!wantRows || postgres || m_uniDirectional);

@@ -4,6 +4,7 @@
 #include "SqlQuote.h"
 #include "SqlTokenizer.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace karve::db {
@@ -286,7 +287,7 @@ const QSet<QString>& sessionTables() {
 }
 
 void sessionTableNames(Tokens& t, OracleDialectAdapter::Target target) {
-    const bool postgres = target == OracleDialectAdapter::Target::Postgres;
+    const bool postgres = target != OracleDialectAdapter::Target::Sqlite;
     for (int i = 0; i + 2 < t.size(); ++i) {
         if (!isName(t.at(i)) || (i > 0 && isPunct(t.at(i - 1), '.')))
             continue;
@@ -352,6 +353,365 @@ void namesAndPseudoColumns(Tokens& t) {
         }
     }
     t = std::move(out);
+}
+
+// ---- PostgreSQL: stock routines answered by one join per day --------------
+
+// Host routines whose server also answers every key of one day at once. A
+// select list that calls them once per row of its FROM list, on a day that
+// does not depend on the row, joins that answer instead: one read of the
+// movements per day rather than one function call per row and routine.
+struct RoutineSet {
+    const char* routine; // the call's name (after the names pass)
+    const char* set;     // the server function of the day that answers every key
+    int day;             // the day's argument
+    int arguments;
+};
+
+const RoutineSet kRoutineSets[] = {
+    {"karve_mat.saldo_anterior", "karve_mat.saldos_anteriores", 2, 3},
+    {"karve_mat.estoque_atual_almoxarifado", "karve_mat.saldos_anteriores", 2, 3},
+    {"karve_mat.custo_medio", "karve_mat.custos_medios", 1, 3},
+    {"karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual",
+     "karve_mat.pkg_saldo_estoque.saldos_estoque_atual", 3, 4},
+};
+
+// The set function's key columns in the order of the routine's arguments
+// (the day left out), as the server's definitions list them.
+QStringList setKeys(const RoutineSet& r) {
+    if (QLatin1String(r.set) == QLatin1String("karve_mat.custos_medios"))
+        return {QStringLiteral("material"), QStringLiteral("empresa")};
+    if (r.arguments == 4)
+        return {QStringLiteral("empresa"), QStringLiteral("almoxarifado"),
+                QStringLiteral("material")};
+    return {QStringLiteral("material"), QStringLiteral("almoxarifado")};
+}
+
+const RoutineSet* routineSet(const SqlToken& tok) {
+    if (tok.kind != SqlTokenKind::QuotedIdentifier)
+        return nullptr;
+    const QString name = unquote(tok);
+    for (const RoutineSet& r : kRoutineSets)
+        if (name == QLatin1String(r.routine))
+            return &r;
+    return nullptr;
+}
+
+// Index of the '(' that the ')' at i closes, or -1.
+int matchOpen(const Tokens& t, int i) {
+    int depth = 0;
+    for (int j = i; j >= 0; --j) {
+        if (isPunct(t.at(j), ')'))
+            ++depth;
+        else if (isPunct(t.at(j), '(') && --depth == 0)
+            return j;
+    }
+    return -1;
+}
+
+// The arguments between the parentheses at open and close, blanks trimmed.
+QList<Tokens> callArguments(const Tokens& t, int open, int close) {
+    QList<Tokens> out;
+    int start = open + 1;
+    for (int j = open + 1; j <= close; ++j) {
+        if (isPunct(t.at(j), '(')) {
+            j = matchClose(t, j, close);
+            if (j < 0)
+                return {};
+        } else if (j == close || isPunct(t.at(j), ',')) {
+            out.append(trimmedTokens(t.mid(start, j - start)));
+            start = j + 1;
+        }
+    }
+    return out;
+}
+
+// A qualified column ("e.codigo_material"): the same value on every row it is joined with.
+bool isQualifiedColumn(const Tokens& arg) {
+    QStringList parts;
+    return !arg.isEmpty() && readChain(arg, 0, &parts) == arg.size() - 1 && parts.size() >= 2;
+}
+
+// Parameters, literals and arithmetic on them: the same day for every row.
+bool isRowFree(const Tokens& arg) {
+    static const QSet<QString> functions{QStringLiteral("TRUNC"),   QStringLiteral("ROUND"),
+                                         QStringLiteral("NVL"),     QStringLiteral("TO_DATE"),
+                                         QStringLiteral("FLOOR"),   QStringLiteral("ADD_MONTHS"),
+                                         QStringLiteral("LAST_DAY")};
+    if (arg.isEmpty())
+        return false;
+    for (int j = 0; j < arg.size(); ++j) {
+        const SqlToken& tok = arg.at(j);
+        switch (tok.kind) {
+        case SqlTokenKind::Whitespace:
+        case SqlTokenKind::Comment:
+        case SqlTokenKind::Number:
+        case SqlTokenKind::String:
+        case SqlTokenKind::Parameter:
+            break;
+        case SqlTokenKind::Operator:
+            if (tok.text != QLatin1String("+") && tok.text != QLatin1String("-") &&
+                tok.text != QLatin1String("||"))
+                return false;
+            break;
+        case SqlTokenKind::Punctuation:
+            if (!isPunct(tok, '(') && !isPunct(tok, ')') && !isPunct(tok, ','))
+                return false;
+            break;
+        case SqlTokenKind::Identifier: {
+            const int n = nextSig(arg, j);
+            if (!functions.contains(upperWord(tok)) || n >= arg.size() || !isPunct(arg.at(n), '('))
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+QString text(const Tokens& t) {
+    QString s;
+    for (const SqlToken& tok : t)
+        s += tok.text;
+    return s;
+}
+
+// Where a select list's FROM clause lies.
+struct SelectBlock {
+    int select = -1;
+    int from = -1;
+    int fromEnd = -1; // the token the join goes before (t.size() at the end)
+};
+
+// The SELECT whose select list holds position at, with its FROM clause; false
+// when at is elsewhere or the block is not one a join may be added to
+// (grouped, "*", FROM items separated by commas).
+bool selectBlockOf(const Tokens& t, int at, SelectBlock* b) {
+    static const QSet<QString> notSelectList{
+        QStringLiteral("FROM"),   QStringLiteral("WHERE"),     QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"), QStringLiteral("ON"),        QStringLiteral("BY"),
+        QStringLiteral("UNION"),  QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
+        QStringLiteral("MINUS"),  QStringLiteral("SET"),       QStringLiteral("VALUES"),
+        QStringLiteral("USING"),  QStringLiteral("RETURNING"), QStringLiteral("CONNECT"),
+        QStringLiteral("START")};
+    static const QSet<QString> clauseEnders{
+        QStringLiteral("WHERE"),  QStringLiteral("GROUP"),   QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"),  QStringLiteral("UNION"),   QStringLiteral("INTERSECT"),
+        QStringLiteral("EXCEPT"), QStringLiteral("MINUS"),   QStringLiteral("WINDOW"),
+        QStringLiteral("LIMIT"),  QStringLiteral("OFFSET"),  QStringLiteral("FETCH"),
+        QStringLiteral("FOR"),    QStringLiteral("CONNECT"), QStringLiteral("START")};
+    int j = at - 1;
+    for (; j >= 0; --j) {
+        const SqlToken& tok = t.at(j);
+        if (isPunct(tok, ')')) {
+            j = matchOpen(t, j);
+            if (j < 0)
+                return false;
+        } else if (isWord(tok, "SELECT")) {
+            break;
+        } else if (notSelectList.contains(upperWord(tok)) || isPunct(tok, ';')) {
+            return false;
+        }
+    }
+    if (j < 0)
+        return false;
+    b->select = j;
+    for (int k = j + 1; k < t.size(); ++k) {
+        const SqlToken& tok = t.at(k);
+        if (isPunct(tok, '(')) {
+            k = matchClose(t, k, t.size());
+            if (k < 0)
+                return false;
+            continue;
+        }
+        if (isPunct(tok, ')') || isPunct(tok, ';')) {
+            b->fromEnd = k;
+            break;
+        }
+        if (b->from < 0) {
+            const int p = prevSig(t, k);
+            if (isOperator(tok, "*") && (isWord(t.at(p), "SELECT") || isWord(t.at(p), "DISTINCT") ||
+                                         isPunct(t.at(p), ',') || isPunct(t.at(p), '.')))
+                return false;
+            if (isWord(tok, "FROM"))
+                b->from = k;
+            continue;
+        }
+        if (isPunct(tok, ','))
+            return false;
+        if (clauseEnders.contains(upperWord(tok))) {
+            if (isWord(tok, "GROUP") || isWord(tok, "HAVING"))
+                return false;
+            b->fromEnd = k;
+            break;
+        }
+    }
+    if (b->fromEnd < 0)
+        b->fromEnd = t.size();
+    if (b->from < 0 || b->from > b->fromEnd || at > b->from)
+        return false;
+    // A grouped block further on still refuses the join.
+    for (int k = b->fromEnd; k < t.size(); ++k) {
+        const SqlToken& tok = t.at(k);
+        if (isPunct(tok, '(')) {
+            k = matchClose(t, k, t.size());
+            if (k < 0)
+                return false;
+        } else if (isPunct(tok, ')') || isPunct(tok, ';') || isWord(tok, "UNION") ||
+                   isWord(tok, "INTERSECT") || isWord(tok, "EXCEPT") || isWord(tok, "MINUS")) {
+            break;
+        } else if (isWord(tok, "GROUP") || isWord(tok, "HAVING")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when every key names a table of the block's own FROM list, so the
+// join reads the day's balances once for the block rather than once per
+// row of an enclosing query.
+bool keysFromBlock(const Tokens& t, const SelectBlock& b, const QList<Tokens>& args, int day) {
+    QSet<QString> names;
+    for (int k = b.from + 1; k < b.fromEnd; ++k) {
+        if (isPunct(t.at(k), '(')) {
+            k = matchClose(t, k, b.fromEnd);
+            if (k < 0)
+                return false;
+        } else if (isName(t.at(k)) && !(k + 1 < b.fromEnd && isPunct(t.at(k + 1), '.'))) {
+            names.insert(unquote(t.at(k)).toLower());
+        }
+    }
+    for (int a = 0; a < args.size(); ++a) {
+        QStringList parts;
+        if (a != day && (readChain(args.at(a), 0, &parts) < 0 ||
+                         !names.contains(parts.at(parts.size() - 2).toLower())))
+            return false;
+    }
+    return true;
+}
+
+// One call a join may answer: the tokens its value replaces and what it asks.
+struct RoutineCall {
+    const RoutineSet* routine = nullptr;
+    int first = -1;
+    int last = -1;
+    QString day;
+    QStringList keys; // the key arguments in the routine's order
+    SelectBlock block;
+};
+
+// The call whose routine name is at i, when a join may answer it: for the
+// table function the range is the scalar subquery "(SELECT s.quantidade FROM
+// <call> s)" around it.
+bool routineCall(const Tokens& t, int i, RoutineCall* c) {
+    const RoutineSet* r = routineSet(t.at(i));
+    if (!r)
+        return false;
+    const int open = nextSig(t, i);
+    if (open >= t.size() || !isPunct(t.at(open), '('))
+        return false;
+    const int close = matchClose(t, open, t.size());
+    if (close < 0)
+        return false;
+    const QList<Tokens> args = callArguments(t, open, close);
+    if (args.size() != r->arguments || !isRowFree(args.at(r->day)))
+        return false;
+    for (int a = 0; a < args.size(); ++a)
+        if (a != r->day && !isQualifiedColumn(args.at(a)))
+            return false;
+    int first = i;
+    int last = close;
+    if (r->arguments == 4) {
+        const int from = prevSig(t, i);
+        const int column = from >= 0 ? prevSig(t, from) : -1;
+        QStringList parts;
+        int chain = column;
+        while (chain > 1 && isPunct(t.at(chain - 1), '.') && isName(t.at(chain - 2)))
+            chain -= 2;
+        const int select = chain >= 0 ? prevSig(t, chain) : -1;
+        const int paren = select >= 0 ? prevSig(t, select) : -1;
+        int alias = nextSig(t, close);
+        if (alias < t.size() && isWord(t.at(alias), "AS"))
+            alias = nextSig(t, alias);
+        const int end = alias < t.size() ? nextSig(t, alias) : t.size();
+        if (paren < 0 || !isPunct(t.at(paren), '(') || !isWord(t.at(select), "SELECT") ||
+            !isWord(t.at(from), "FROM") || readChain(t, chain, &parts) != column ||
+            parts.last().compare(QLatin1String("quantidade"), Qt::CaseInsensitive) != 0 ||
+            (parts.size() == 2 && parts.first() != unquote(t.at(alias))) || parts.size() > 2 ||
+            alias >= t.size() || !isName(t.at(alias)) || end >= t.size() ||
+            !isPunct(t.at(end), ')'))
+            return false;
+        first = paren;
+        last = end;
+    }
+    if (!selectBlockOf(t, first, &c->block) || !keysFromBlock(t, c->block, args, r->day))
+        return false;
+    c->routine = r;
+    c->first = first;
+    c->last = last;
+    c->day = text(args.at(r->day));
+    c->keys.clear();
+    for (int a = 0; a < args.size(); ++a)
+        if (a != r->day)
+            c->keys << text(args.at(a));
+    return true;
+}
+
+// The set functions answer two days in one read: a select list that asks
+// for the same balances on two days (opening and closing) shares the join.
+void routineJoins(Tokens& t) {
+    QHash<int, QHash<QString, QString>> joined; // per SELECT: routine, keys, day -> column
+    int count = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        RoutineCall call;
+        if (!routineCall(t, i, &call))
+            continue;
+        const QString set = QLatin1String(call.routine->set);
+        const QString keys = set + QLatin1Char('|') + call.keys.join(QLatin1Char(','));
+        QHash<QString, QString>& columns = joined[call.block.select];
+        QString value = columns.value(keys + QLatin1Char('|') + call.day);
+        if (value.isEmpty()) {
+            QString second;
+            for (int j = call.last + 1; j < call.block.from && second.isEmpty(); ++j) {
+                RoutineCall other;
+                if (routineCall(t, j, &other) && other.block.select == call.block.select &&
+                    QLatin1String(other.routine->set) == set && other.keys == call.keys &&
+                    other.day != call.day)
+                    second = other.day;
+            }
+            const QString name = QStringLiteral("karve_junta_%1").arg(++count);
+            const QString quoted = SqlQuote::identifier(name);
+            const QStringList keyColumns = setKeys(*call.routine);
+            QStringList names;
+            QStringList on;
+            for (int k = 0; k < keyColumns.size(); ++k) {
+                names << SqlQuote::identifier(name + QLatin1Char('_') + keyColumns.at(k));
+                on << quoted + QLatin1Char('.') + names.last() + QStringLiteral(" = ") +
+                          call.keys.at(k);
+            }
+            const QString first = SqlQuote::identifier(name + QStringLiteral("_valor"));
+            const QString other = SqlQuote::identifier(name + QStringLiteral("_outro_dia"));
+            names << first << other;
+            const QString join =
+                QStringLiteral("%6LEFT JOIN %1(%2, %7) AS %3(%4) ON %5 ")
+                    .arg(SqlQuote::identifier(set), call.day, quoted,
+                         names.join(QStringLiteral(", ")), on.join(QStringLiteral(" AND ")),
+                         call.block.fromEnd > 0 && isTrivia(t.at(call.block.fromEnd - 1))
+                             ? QString()
+                             : QStringLiteral(" "),
+                         second.isEmpty() ? QStringLiteral("NULL") : second);
+            replaceRange(t, call.block.fromEnd, call.block.fromEnd - 1, lex(join));
+            value = quoted + QLatin1Char('.') + first;
+            columns.insert(keys + QLatin1Char('|') + call.day, value);
+            if (!second.isEmpty())
+                columns.insert(keys + QLatin1Char('|') + second, quoted + QLatin1Char('.') + other);
+        }
+        const Tokens replacement = lex(value);
+        replaceRange(t, call.first, call.last, replacement);
+        i = call.first + replacement.size() - 1;
+    }
 }
 
 // decode(e, s1, r1, ..., d) becomes a CASE so that, as on the server, only the
@@ -714,6 +1074,8 @@ QString adaptStatement(Tokens t, OracleDialectAdapter::Target target) {
     tableFunctions(t);
     dualTables(t);
     namesAndPseudoColumns(t);
+    if (target == OracleDialectAdapter::Target::Postgres)
+        routineJoins(t);
     decodeToCase(t);
     return renderLevel(t, 0, t.size());
 }

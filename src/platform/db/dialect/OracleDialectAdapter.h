@@ -16,7 +16,9 @@ namespace karve::db {
 // it goes through the temporary view that converts the texts it receives.
 class OracleDialectAdapter {
 public:
-    enum class Target { Sqlite, Postgres };
+    // PostgresPerCall: a server database made before it offered the stock
+    // balances of every key at once; its routines are called once per row.
+    enum class Target { Sqlite, Postgres, PostgresPerCall };
 
     // Parentheses and CASE expressions nest at most this deep; the server
     // refuses deeper statements too.

@@ -9,8 +9,10 @@ QString PostgresOracleFunctions::definitions() {
     return QStringLiteral(R"SQL(
 CREATE SCHEMA karve_oracle;
 
+-- Priced as cheap: a call that only ever runs when a statement fails must not
+-- keep the planner from inlining the functions around it.
 CREATE FUNCTION karve_oracle.ora_error(message text, culprit anyelement)
-RETURNS double precision LANGUAGE plpgsql STABLE AS $$
+RETURNS double precision LANGUAGE plpgsql STABLE COST 1 AS $$
 BEGIN
     RAISE EXCEPTION USING MESSAGE = message;
 END
@@ -68,10 +70,12 @@ RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
 $$;
 
 -- Text to number as the server converts it: sign, digits, one '.' or ','
--- and an exponent; anything else is ORA-01722.
+-- and an exponent; anything else is ORA-01722. Digits alone, the usual
+-- case, are read at once.
 CREATE FUNCTION karve_oracle.to_number(text text) RETURNS double precision
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN $1 IS NULL THEN NULL
+                WHEN $1 ~ '^[0-9]+$' THEN $1::double precision
                 WHEN $1 ~ '^\s*[+-]?([0-9]+[.,]?[0-9]*|[.,][0-9]+)([eE][+-]?[0-9]+)?\s*$'
                     THEN pg_catalog.replace(pg_catalog.btrim($1), ',', '.')::double precision
                 ELSE karve_oracle.ora_error('ORA-01722: invalid number', $1) END
