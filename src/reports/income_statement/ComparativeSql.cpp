@@ -384,6 +384,7 @@ movimento AS (
       FROM titulo_valido t
      CROSS JOIN periodo p
      WHERE t.abatimento > 0
+       AND t.data_emissao BETWEEN :inicio_geral AND :fim_geral
        AND t.data_emissao <= p.data_base
        AND t.data_emissao BETWEEN p.data_inicial AND p.data_final
 )
@@ -416,6 +417,12 @@ pagamento_periodo AS (
      WHERE t.situacao_aprovacao <> 'R'
        AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
        AND (:codigo_empresa = 0 OR t.codigo_empresa = :codigo_empresa)
+       -- within the periods' span, before each payment meets the periods
+       AND ((:tipo_data = 'V' AND t.data_vencimento BETWEEN :inicio_geral AND :fim_geral)
+            OR (:tipo_data = 'B' AND p.data BETWEEN :inicio_geral AND :fim_geral)
+            OR (:tipo_data = 'E' AND t.data_emissao BETWEEN :inicio_geral AND :fim_geral)
+            OR (:tipo_data = 'C'
+                AND trunc(t.data_criacao) BETWEEN :inicio_geral AND :fim_geral))
        AND p.data <= pe.data_base
        AND ((:tipo_data = 'V' AND t.data_vencimento BETWEEN pe.data_inicial AND pe.data_final)
             OR (:tipo_data = 'B' AND p.data BETWEEN pe.data_inicial AND pe.data_final)
