@@ -154,12 +154,13 @@ void StandInDatabase::configureConnection(sqlite3* db) {
             db,
             QStringLiteral("pragma \"%1\".journal_mode = wal;").arg(schema).toUtf8().constData(),
             nullptr, nullptr, nullptr);
-    // The stock schema, which the balance routines read at random, is read
-    // through a mapping instead of a copy per page read. The large billing
-    // file is read once in order, where a mapping would only add its pages to
-    // the process's resident memory.
-    SqliteStatement::execute(
-        db, QStringLiteral("pragma \"karve_mat\".mmap_size = %1;").arg(kMappedBytes));
+    // The stock and financial schemas, whose rows the routines and the
+    // title checks read at random, are read through a mapping instead of a
+    // copy per page read. The large billing file is read once in order, where
+    // a mapping would only add its pages to the process's resident memory.
+    SqliteStatement::execute(db, QStringLiteral("pragma \"karve_mat\".mmap_size = %1;"
+                                                "pragma \"karve_fin\".mmap_size = %1;")
+                                     .arg(kMappedBytes));
 }
 
 QString StandInDatabase::create(const QString& folder, const CreateOptions& options) {
