@@ -210,7 +210,7 @@ bool TNumEdit::editing() const {
 
 void TNumEdit::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
-    // Whatever is shown switches as a whole, never a part of it.
+    // Whatever is shown switches as a whole, never piece by piece.
     if (event->type() == QEvent::ActivationChange)
         update();
 }

@@ -1,6 +1,6 @@
 #include "ComparativeSql.h"
 
-#include "IncomeStatementSqlParts.h"
+#include "IncomeStatementSqlFragments.h"
 
 #include <QStringList>
 
@@ -142,7 +142,7 @@ QString ComparativeSql::relatorio(const QList<PeriodLimits>& limits, int limitCo
         materialsNarrowed ? QStringLiteral("AND vf.codigo_material IN (SELECT codigo_material "
                                            "FROM material_qualificado)")
                           : QString();
-    return IncomeStatementSqlParts::expand(
+    return IncomeStatementSqlFragments::expand(
         QStringLiteral(R"SQL(
 WITH periodo AS (
     %1
@@ -281,7 +281,7 @@ SELECT g.periodo PERIODO, g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
 namespace karve::reports {
 
 QString ComparativeSql::recebimentos(int periods) {
-    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+    return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
 WITH periodo AS (
     %1
 ),
@@ -348,11 +348,11 @@ SELECT p.periodo PERIODO, nvl(r.acrescimo, 0) ACRESCIMO,
               GROUP BY ab.periodo) a ON a.periodo = p.periodo
  ORDER BY p.periodo
 )SQL")
-                                               .arg(periodTable(periods)));
+                                                   .arg(periodTable(periods)));
 }
 
 QString ComparativeSql::pagamento(int periods) {
-    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+    return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
 WITH periodo AS (
     %1
 ),
@@ -396,7 +396,7 @@ SELECT p.periodo PERIODO, nvl(m.acrescimo, 0) PAGAMENTO_ACRESCIMO,
               GROUP BY mv.periodo) m ON m.periodo = p.periodo
  ORDER BY p.periodo
 )SQL")
-                                               .arg(periodTable(periods)));
+                                                   .arg(periodTable(periods)));
 }
 
 } // namespace karve::reports
@@ -404,7 +404,7 @@ SELECT p.periodo PERIODO, nvl(m.acrescimo, 0) PAGAMENTO_ACRESCIMO,
 namespace karve::reports {
 
 QString ComparativeSql::despesaContabil(int periods) {
-    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+    return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
 WITH periodo AS (
     %1
 ),
@@ -491,7 +491,7 @@ SELECT d.periodo PERIODO, d.codigo_empenho CODIGO_EMPENHO, d.conta_contabil CONT
  ORDER BY d.periodo, d.codigo_objeto_custo NULLS LAST, d.descricao_objeto_custo NULLS LAST,
           d.codigo_empenho NULLS LAST, d.conta_contabil NULLS LAST
 )SQL")
-                                               .arg(periodTable(periods)));
+                                                   .arg(periodTable(periods)));
 }
 
 } // namespace karve::reports

@@ -1,6 +1,6 @@
 #include "IncomeStatementSql.h"
 
-#include "IncomeStatementSqlParts.h"
+#include "IncomeStatementSqlFragments.h"
 
 namespace karve::reports {
 
@@ -17,7 +17,7 @@ QString IncomeStatementSql::relatorio(bool materialsNarrowed) {
         materialsNarrowed ? QStringLiteral("AND vf.codigo_material IN (SELECT codigo_material "
                                            "FROM material_qualificado)")
                           : QString();
-    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+    return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
 WITH @MATERIAL_QUALIFICADO@,
 estoque_linha AS (
     SELECT mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
@@ -203,7 +203,7 @@ SELECT g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
   FROM por_grupo g, totais t
  ORDER BY g.codigo_grupo, g.nome_grupo
 )SQL")
-                                               .arg(billedMaterials));
+                                                   .arg(billedMaterials));
 }
 
 QString IncomeStatementSql::recebimentos() {
@@ -214,7 +214,7 @@ QString IncomeStatementSql::recebimentos() {
     // checked one by one, and rebates are looked for on those titles only:
     // a short period reads a short stretch instead of every title,
     // receipt and instruction.
-    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+    return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
 WITH recebimento_periodo AS (
     SELECT r.sequencial_titulo_receber,
            nvl(r.acrescimo1, 0) + nvl(r.acrescimo2, 0) acrescimo,
@@ -272,7 +272,7 @@ SELECT nvl(SUM(rp.acrescimo), 0) ACRESCIMO,
 }
 
 QString IncomeStatementSql::pagamento() {
-    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+    return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
 WITH @TITULO_PAGAR_VALIDO@,
 movimento AS (
     SELECT trunc(nvl(p.acrescimo1, 0) + nvl(p.acrescimo2, 0), 2) acrescimo,
@@ -303,7 +303,7 @@ SELECT nvl(SUM(m.acrescimo), 0) PAGAMENTO_ACRESCIMO, nvl(SUM(m.desconto), 0) PAG
 }
 
 QString IncomeStatementSql::lucroBrutoAtualizado() {
-    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+    return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
 WITH entrada AS (
     SELECT nvl(:lucro_bruto, 0) lucro_bruto, nvl(:desconto_cliente, 0) desconto_cliente,
            nvl(:juros_cliente, 0) juros_cliente, nvl(:desconto_fornecedor, 0) desconto_fornecedor,
@@ -321,7 +321,7 @@ QString IncomeStatementSql::despesaContabil() {
     // The cost-line share is written as a division on purpose: a title of
     // value 0 with cost lines must fail with the server's division error
     // instead of silently losing the payment.
-    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+    return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
 WITH @PAGAMENTO_DESPESA@,
 -- Payments of the period on the titles that count. A title converted into
 -- another by the base date is left out here, once per payment, rather than
@@ -400,7 +400,7 @@ SELECT d.codigo_empenho CODIGO_EMPENHO, d.conta_contabil CONTA_CONTABIL,
 }
 
 QString IncomeStatementSql::lucroLiquido() {
-    return IncomeStatementSqlParts::expand(QStringLiteral(R"SQL(
+    return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
 WITH entrada AS (
     SELECT nvl(:lucro_bruto, 0) lucro_bruto,
            nvl(:lucro_bruto, 0) - nvl(:total_despesas, 0) lucro_liquido,

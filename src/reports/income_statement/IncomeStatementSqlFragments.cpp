@@ -1,4 +1,4 @@
-#include "IncomeStatementSqlParts.h"
+#include "IncomeStatementSqlFragments.h"
 
 #include <QRegularExpression>
 
@@ -143,7 +143,7 @@ const char* const kFiltroDespesa = R"SQL(     WHERE m.valor > 0
 
 } // namespace
 
-QString IncomeStatementSqlParts::expand(QString text) {
+QString IncomeStatementSqlFragments::expand(QString text) {
     text.replace(QStringLiteral("@MATERIAL_QUALIFICADO@"),
                  QString::fromLatin1(kMaterialQualificado));
     text.replace(QStringLiteral("@TITULO_RECEBER_VALIDO@"),

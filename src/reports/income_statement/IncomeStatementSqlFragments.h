@@ -8,7 +8,7 @@ namespace karve::reports {
 // statement share, so that both read the same rows under the same
 // conditions. A text names a piece as @NAME@, or @NAME(start,end)@ for the
 // pieces that take the period's bounds.
-class IncomeStatementSqlParts {
+class IncomeStatementSqlFragments {
 public:
     // The text with every piece it names put in.
     static QString expand(QString text);
