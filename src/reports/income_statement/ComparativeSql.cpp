@@ -11,22 +11,7 @@ namespace {
 // One period's billed sums per material: the single statement's read, so
 // that each period adds the same lines in the same order.
 const char* const kVendaFaturadaPeriodo = R"SQL(
-    SELECT %1 periodo, vf.codigo_material,
-           SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_unitaria, 0) = 0 THEN 1
-                    ELSE nvl(vf.quantidade_unitaria, 0) END) quantidade,
-           SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_peso, 0) = 0 THEN 1
-                    ELSE nvl(vf.quantidade_peso, 0) END) peso,
-           SUM(vf.valor_produto_item + nvl(vf.valor_frete, 0)
-               + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
-               + nvl(vf.despesas_acessorias, 0)) valor
-      FROM karve_ven.v_relacao_faturamento vf
-      LEFT JOIN karve_ven.categoria_pedido cp
-        ON cp.sequencial_categoria_pedido = vf.categoria_saida
-     WHERE vf.data_faturamento BETWEEN trunc(:inicio_%1) AND trunc(:fim_%1) + 0.99999
-       AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
-       AND vf.operacao_categoria IN ('V', 'R')
-       AND vf.situacao_nota NOT IN ('C', 'R')
-       AND (vf.codigo_produto IS NULL OR to_number(vf.codigo_produto) IS NOT NULL)
+    SELECT %1 periodo, @VENDA_FATURADA(:inicio_%1,:fim_%1)@
        %2
      GROUP BY vf.codigo_material)SQL";
 
@@ -150,19 +135,7 @@ WITH periodo AS (
 @MATERIAL_QUALIFICADO@,%2
 compra AS (
     SELECT p.periodo, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
-           nvl(SUM(i.quantidade), 0) quantidade,
-           nvl(SUM(karve_mat.pkg_conta_corrente_estoque.quantidade_convertida(
-                   i.codigo_material, i.quantidade, i.unidade_entrada)), 0) peso,
-           nvl(SUM(nvl(i.valor_mercadoria, 0) + nvl(i.valor_ipi, 0) + nvl(i.valor_icms_st, 0)
-                   + nvl(i.valor_frete, 0) + nvl(i.despesas_acessorias, 0)
-                   - (nvl(i.valor_desconto_item, 0) + nvl(i.desconto_nota, 0))), 0) valor
-      FROM karve_mat.item_entrada i
-      JOIN karve_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
-      JOIN material_qualificado mq ON mq.codigo_material = i.codigo_material
-      JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
-      JOIN karve_mat.fornecedor fo ON fo.codigo_fornecedor = n.codigo_fornecedor
-      JOIN karve_mat.categoria_nota_entrada ce
-        ON ce.sequencial_categoria_entrada = n.sequencial_categoria_entrada
+           @COMPRA@
      CROSS JOIN periodo p
      WHERE n.situacao = 'F'
        AND n.data_entrada BETWEEN trunc(:inicio_geral) AND trunc(:fim_geral) + 0.99999

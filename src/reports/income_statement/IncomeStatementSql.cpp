@@ -65,19 +65,7 @@ estoque AS (
 ),
 compra AS (
     SELECT mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
-           nvl(SUM(i.quantidade), 0) quantidade,
-           nvl(SUM(karve_mat.pkg_conta_corrente_estoque.quantidade_convertida(
-                   i.codigo_material, i.quantidade, i.unidade_entrada)), 0) peso,
-           nvl(SUM(nvl(i.valor_mercadoria, 0) + nvl(i.valor_ipi, 0) + nvl(i.valor_icms_st, 0)
-                   + nvl(i.valor_frete, 0) + nvl(i.despesas_acessorias, 0)
-                   - (nvl(i.valor_desconto_item, 0) + nvl(i.desconto_nota, 0))), 0) valor
-      FROM karve_mat.item_entrada i
-      JOIN karve_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
-      JOIN material_qualificado mq ON mq.codigo_material = i.codigo_material
-      JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
-      JOIN karve_mat.fornecedor fo ON fo.codigo_fornecedor = n.codigo_fornecedor
-      JOIN karve_mat.categoria_nota_entrada ce
-        ON ce.sequencial_categoria_entrada = n.sequencial_categoria_entrada
+           @COMPRA@
      WHERE n.situacao = 'F'
        AND n.data_entrada BETWEEN trunc(:data_inicial) AND trunc(:data_final) + 0.99999
        AND (:codigo_empresa = 0 OR n.codigo_empresa = :codigo_empresa)
@@ -91,23 +79,7 @@ compra AS (
 -- bonuses, rounded per line, need the per-line step. Keeping the billed side
 -- out of it spares sorting every billing line twice.
 venda_faturada_material AS (
-    SELECT vf.codigo_material,
-           SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_unitaria, 0) = 0 THEN 1
-                    ELSE nvl(vf.quantidade_unitaria, 0) END) quantidade,
-           SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_peso, 0) = 0 THEN 1
-                    ELSE nvl(vf.quantidade_peso, 0) END) peso,
-           SUM(vf.valor_produto_item + nvl(vf.valor_frete, 0)
-               + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
-               + nvl(vf.despesas_acessorias, 0)) valor
-      FROM karve_ven.v_relacao_faturamento vf
-      LEFT JOIN karve_ven.categoria_pedido cp
-        ON cp.sequencial_categoria_pedido = vf.categoria_saida
-     WHERE vf.data_faturamento BETWEEN trunc(:data_inicial) AND trunc(:data_final) + 0.99999
-       AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
-       AND vf.operacao_categoria IN ('V', 'R')
-       AND vf.situacao_nota NOT IN ('C', 'R')
-       -- every product code must convert, as when lines are grouped by product
-       AND (vf.codigo_produto IS NULL OR to_number(vf.codigo_produto) IS NOT NULL)
+    SELECT @VENDA_FATURADA(:data_inicial,:data_final)@
        %1
      GROUP BY vf.codigo_material
 ),

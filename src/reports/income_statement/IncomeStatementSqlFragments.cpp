@@ -141,26 +141,74 @@ const char* const kFiltroDespesa = R"SQL(     WHERE m.valor > 0
        AND (m.codigo_empenho IS NOT NULL
             OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 2)))SQL";
 
+// Billed sums per material of the lines billed between two days.
+const char* const kVendaFaturada = R"SQL(vf.codigo_material,
+           SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_unitaria, 0) = 0 THEN 1
+                    ELSE nvl(vf.quantidade_unitaria, 0) END) quantidade,
+           SUM(CASE WHEN cp.nota_complemento = 1 AND nvl(vf.quantidade_peso, 0) = 0 THEN 1
+                    ELSE nvl(vf.quantidade_peso, 0) END) peso,
+           SUM(vf.valor_produto_item + nvl(vf.valor_frete, 0)
+               + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
+               + nvl(vf.despesas_acessorias, 0)) valor
+      FROM karve_ven.v_relacao_faturamento vf
+      LEFT JOIN karve_ven.categoria_pedido cp
+        ON cp.sequencial_categoria_pedido = vf.categoria_saida
+     WHERE vf.data_faturamento BETWEEN trunc({INICIO}) AND trunc({FIM}) + 0.99999
+       AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
+       AND vf.operacao_categoria IN ('V', 'R')
+       AND vf.situacao_nota NOT IN ('C', 'R')
+       -- every product code must convert, as when lines are grouped by product
+       AND (vf.codigo_produto IS NULL OR to_number(vf.codigo_produto) IS NOT NULL))SQL";
+
+// Purchase sums and the rows they come from.
+const char* const kCompra = R"SQL(nvl(SUM(i.quantidade), 0) quantidade,
+           nvl(SUM(karve_mat.pkg_conta_corrente_estoque.quantidade_convertida(
+                   i.codigo_material, i.quantidade, i.unidade_entrada)), 0) peso,
+           nvl(SUM(nvl(i.valor_mercadoria, 0) + nvl(i.valor_ipi, 0) + nvl(i.valor_icms_st, 0)
+                   + nvl(i.valor_frete, 0) + nvl(i.despesas_acessorias, 0)
+                   - (nvl(i.valor_desconto_item, 0) + nvl(i.desconto_nota, 0))), 0) valor
+      FROM karve_mat.item_entrada i
+      JOIN karve_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+      JOIN material_qualificado mq ON mq.codigo_material = i.codigo_material
+      JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
+      JOIN karve_mat.fornecedor fo ON fo.codigo_fornecedor = n.codigo_fornecedor
+      JOIN karve_mat.categoria_nota_entrada ce
+        ON ce.sequencial_categoria_entrada = n.sequencial_categoria_entrada)SQL";
+
+struct Fragment {
+    const char* name;
+    const char* text;
+};
+
+const Fragment kFragments[] = {
+    {"MATERIAL_QUALIFICADO", kMaterialQualificado},
+    {"TITULO_RECEBER_VALIDO", kTituloReceberValido},
+    {"SEM_NOTA_CANCELADA", kSemNotaCancelada},
+    {"ABATIMENTO_NAO_RECEBIDO", kAbatimentoNaoRecebido},
+    {"TITULO_PAGAR_VALIDO", kTituloPagarValido},
+    {"PAGAMENTO_DESPESA", kPagamentoDespesa},
+    {"MOVIMENTO_BANCARIO_DESPESA", kMovimentoBancarioDespesa},
+    {"FILTRO_DESPESA", kFiltroDespesa},
+    {"VENDA_FATURADA", kVendaFaturada},
+    {"COMPRA", kCompra},
+};
+
 } // namespace
 
 QString IncomeStatementSqlFragments::expand(QString text) {
-    text.replace(QStringLiteral("@MATERIAL_QUALIFICADO@"),
-                 QString::fromLatin1(kMaterialQualificado));
-    text.replace(QStringLiteral("@TITULO_RECEBER_VALIDO@"),
-                 QString::fromLatin1(kTituloReceberValido));
-    text.replace(QStringLiteral("@SEM_NOTA_CANCELADA@"), QString::fromLatin1(kSemNotaCancelada));
-    static const QRegularExpression abatimento(
-        QStringLiteral("@ABATIMENTO_NAO_RECEBIDO\\(([^,@]+),([^)@]+)\\)@"));
-    for (auto m = abatimento.match(text); m.hasMatch(); m = abatimento.match(text))
-        text.replace(m.capturedStart(), m.capturedLength(),
-                     QString::fromLatin1(kAbatimentoNaoRecebido)
-                         .replace(QStringLiteral("{INICIO}"), m.captured(1))
-                         .replace(QStringLiteral("{FIM}"), m.captured(2)));
-    text.replace(QStringLiteral("@TITULO_PAGAR_VALIDO@"), QString::fromLatin1(kTituloPagarValido));
-    text.replace(QStringLiteral("@PAGAMENTO_DESPESA@"), QString::fromLatin1(kPagamentoDespesa));
-    text.replace(QStringLiteral("@MOVIMENTO_BANCARIO_DESPESA@"),
-                 QString::fromLatin1(kMovimentoBancarioDespesa));
-    text.replace(QStringLiteral("@FILTRO_DESPESA@"), QString::fromLatin1(kFiltroDespesa));
+    // @NAME@, or @NAME(start,end)@ for a fragment bounded by {INICIO} and {FIM}.
+    static const QRegularExpression marker(
+        QStringLiteral("@([A-Z_]+)(?:\\(([^,@]+),([^)@]+)\\))?@"));
+    for (auto m = marker.match(text); m.hasMatch(); m = marker.match(text, m.capturedStart())) {
+        QString piece;
+        for (const Fragment& f : kFragments)
+            if (m.captured(1) == QLatin1String(f.name))
+                piece = QString::fromLatin1(f.text);
+        if (m.lastCapturedIndex() == 3)
+            piece.replace(QStringLiteral("{INICIO}"), m.captured(2))
+                .replace(QStringLiteral("{FIM}"), m.captured(3));
+        text.replace(m.capturedStart(), m.capturedLength(), piece);
+    }
     return text;
 }
 
