@@ -14,6 +14,7 @@
 #include "PeakMemory.h"
 #include "Query.h"
 #include "Session.h"
+#include "Spread.h"
 #include "StandInEngineBinding.h"
 
 #include <QCoreApplication>
@@ -46,14 +47,6 @@ private:
     QElapsedTimer m_wall;
     double m_cpu;
 };
-
-QString spread(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return QStringLiteral("min %1 median %2 max %3")
-        .arg(values.first(), 0, 'f', 2)
-        .arg(values.at(values.size() / 2), 0, 'f', 2)
-        .arg(values.last(), 0, 'f', 2);
-}
 
 } // namespace
 
@@ -113,9 +106,9 @@ int main(int argc, char** argv) {
             cpuRatios << both.cpuMs / single.cpuMs;
         }
         out << QStringLiteral("Ratio comparative / single, wall time: %1 (target <= 2)\n")
-                   .arg(spread(wallRatios));
+                   .arg(bench::Spread::of(wallRatios).text(2));
         out << QStringLiteral("Ratio comparative / single, processor time: %1\n")
-                   .arg(spread(cpuRatios));
+                   .arg(bench::Spread::of(cpuRatios).text(2));
         out << QStringLiteral("Peak memory %1 MB\n").arg(bench::peakMb(), 0, 'f', 1);
         out.flush();
         database.dropHandle();

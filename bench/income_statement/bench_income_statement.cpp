@@ -24,6 +24,7 @@
 #include "StandInEngineBinding.h"
 
 #include "PeakMemory.h"
+#include "Spread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -115,18 +116,6 @@ double baseline(QTextStream* out, bool postgres) {
     return total;
 }
 
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread spread(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    const auto n = values.size();
-    if (n == 0)
-        return {};
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.first(), median, values.last()};
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -250,27 +239,15 @@ int main(int argc, char** argv) {
                        .arg((marks[i].second - previous) / 1e6, 9, 'f', 1);
             previous = marks[i].second;
         }
-        const Spread b = spread(baseTimes), st = spread(statementTimes), l = spread(listTimes),
-                     r = spread(ratios);
-        out << QStringLiteral("Baseline ms: min %1 median %2 max %3\n")
-                   .arg(b.min, 0, 'f', 1)
-                   .arg(b.median, 0, 'f', 1)
-                   .arg(b.max, 0, 'f', 1);
-        out << QStringLiteral("Value lists ms: min %1 median %2 max %3\n")
-                   .arg(l.min, 0, 'f', 1)
-                   .arg(l.median, 0, 'f', 1)
-                   .arg(l.max, 0, 'f', 1);
-        out << QStringLiteral("Statement ms: min %1 median %2 max %3 (%4 result rows)\n")
-                   .arg(st.min, 0, 'f', 1)
-                   .arg(st.median, 0, 'f', 1)
-                   .arg(st.max, 0, 'f', 1)
+        using bench::Spread;
+        out << QStringLiteral("Baseline ms: %1\n").arg(Spread::of(baseTimes).text(1));
+        out << QStringLiteral("Value lists ms: %1\n").arg(Spread::of(listTimes).text(1));
+        out << QStringLiteral("Statement ms: %1 (%2 result rows)\n")
+                   .arg(Spread::of(statementTimes).text(1))
                    .arg(rows);
-        out << QStringLiteral("Ratio statement / baseline over %1 rounds: min %2 median %3 max %4 "
-                              "(target <= 3)\n")
+        out << QStringLiteral("Ratio statement / baseline over %1 rounds: %2 (target <= 3)\n")
                    .arg(rounds)
-                   .arg(r.min, 0, 'f', 3)
-                   .arg(r.median, 0, 'f', 3)
-                   .arg(r.max, 0, 'f', 3);
+                   .arg(Spread::of(ratios).text(3));
         out << QStringLiteral("Peak memory %1 MB\n").arg(peakMb(), 0, 'f', 1);
         out.flush();
         database.dropHandle();

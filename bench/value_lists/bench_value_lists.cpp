@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementParameters.h"
+#include "Spread.h"
 #include "StandInEngineBinding.h"
 
 #include <QCoreApplication>
@@ -43,9 +44,9 @@ int main(int argc, char** argv) {
             data.writeValueLists(params);
             ms << t.nsecsElapsed() / 1e6;
         }
-        std::sort(ms.begin(), ms.end());
+        const bench::Spread s = bench::Spread::of(ms);
         std::printf("values=%d rounds=%d min_ms=%.1f median_ms=%.1f max_ms=%.1f\n", n, rounds,
-                    ms.first(), ms.at(ms.size() / 2), ms.last());
+                    s.min, s.median, s.max);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -42,6 +42,11 @@ QString ComparativeSql::stockPositions(const QList<PeriodLimits>& limits, int li
     // that the routines are asked once per record and limit, one record
     // after the other.
     QStringList columns;
+    QStringList sums;
+    auto column = [&](const QString& expression, const QString& name) {
+        columns << expression + QLatin1Char(' ') + name;
+        sums << QStringLiteral("SUM(%1) %1").arg(name);
+    };
     for (int k = 1; k <= limitCount; ++k) {
         bool opening = false;
         bool closing = false;
@@ -49,33 +54,33 @@ QString ComparativeSql::stockPositions(const QList<PeriodLimits>& limits, int li
             opening = opening || l.opening == k;
             closing = closing || l.closing == k;
         }
-        columns << QStringLiteral(
-                       "nvl((SELECT s.quantidade\n"
-                       "                  FROM table(karve_mat.pkg_saldo_estoque."
-                       "ppl_saldo_estoque_atual(\n"
-                       "                           a.codigo_empresa, a.codigo_almoxarifado, "
-                       "e.codigo_material,\n"
-                       "                           :limite_%1)) s), 0) quantidade_%1")
-                       .arg(k);
+        const QString day = QStringLiteral(":limite_%1").arg(k);
+        const QString n = QString::number(k);
+        column(QStringLiteral("nvl((SELECT s.quantidade\n"
+                              "                  FROM table(karve_mat.pkg_saldo_estoque."
+                              "ppl_saldo_estoque_atual(\n"
+                              "                           a.codigo_empresa, a.codigo_almoxarifado, "
+                              "e.codigo_material,\n"
+                              "                           %1)) s), 0)")
+                   .arg(day),
+               QStringLiteral("quantidade_") + n);
         if (opening)
-            columns << QStringLiteral("nvl(karve_mat.saldo_anterior(e.codigo_material, "
-                                      "a.codigo_almoxarifado, :limite_%1), 0) peso_anterior_%1")
-                           .arg(k);
+            column(QStringLiteral("nvl(karve_mat.saldo_anterior(e.codigo_material, "
+                                  "a.codigo_almoxarifado, %1), 0)")
+                       .arg(day),
+                   QStringLiteral("peso_anterior_") + n);
         if (closing)
-            columns << QStringLiteral("nvl(karve_mat.estoque_atual_almoxarifado(e.codigo_material, "
-                                      "a.codigo_almoxarifado, :limite_%1), 0) peso_atual_%1")
-                           .arg(k);
-        columns << QStringLiteral("round(nvl(karve_mat.custo_medio(e.codigo_material, :limite_%1, "
-                                  "a.codigo_empresa)\n"
-                                  "                     * karve_mat.estoque_atual_almoxarifado("
-                                  "e.codigo_material, a.codigo_almoxarifado, :limite_%1), 0),\n"
-                                  "                 6) valor_%1")
-                       .arg(k);
-    }
-    QStringList sums;
-    for (const QString& c : columns) {
-        const QString name = c.mid(c.lastIndexOf(QLatin1Char(' ')) + 1);
-        sums << QStringLiteral("SUM(%1) %1").arg(name);
+            column(QStringLiteral("nvl(karve_mat.estoque_atual_almoxarifado(e.codigo_material, "
+                                  "a.codigo_almoxarifado, %1), 0)")
+                       .arg(day),
+                   QStringLiteral("peso_atual_") + n);
+        column(QStringLiteral("round(nvl(karve_mat.custo_medio(e.codigo_material, %1, "
+                              "a.codigo_empresa)\n"
+                              "                     * karve_mat.estoque_atual_almoxarifado("
+                              "e.codigo_material, a.codigo_almoxarifado, %1), 0),\n"
+                              "                 6)")
+                   .arg(day),
+               QStringLiteral("valor_") + n);
     }
     QStringList periods;
     for (int p = 0; p < limits.size(); ++p) {

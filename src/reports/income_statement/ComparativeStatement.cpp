@@ -173,7 +173,7 @@ void ComparativeStatement::run(const IncomeStatementParameters& params, PeriodSp
     const StatementPeriod chosen{params.from, params.to};
     const QList<StatementPeriod> periods = ComparativePeriods::periods(chosen, split);
     const bool withTotal = ComparativePeriods::hasTotal(split);
-    IncomeStatementData().writeValueLists(params);
+    IncomeStatementData::writeValueLists(params);
     // Every column from one snapshot: the columns agree with each other even
     // while others write.
     db::ReadSnapshot snapshot;

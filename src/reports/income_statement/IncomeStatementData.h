@@ -26,7 +26,7 @@ public:
     // list; server errors propagate as EDatabaseError.
     void run(const IncomeStatementParameters& params);
     // The two steps of run, for a caller that writes the lists as it reads them.
-    void writeValueLists(const IncomeStatementParameters& params);
+    static void writeValueLists(const IncomeStatementParameters& params);
     void open(const IncomeStatementParameters& params);
 
     // Rewrites one value list of KARVE.CLAUSULA_IN: clears the key, then
