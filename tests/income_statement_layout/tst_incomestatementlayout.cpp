@@ -17,6 +17,7 @@
 #include "ReportTextDevice.h"
 #include "ReportTextMetrics.h"
 #include "ReportUnits.h"
+#include "StatementFixture.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -37,27 +38,7 @@ namespace {
 using karve::test::FixtureSql;
 
 // Two product groups: stock in group 100, a purchase and a sale in group 200.
-const char* const kBase[] = {
-    "insert into karve_mat.familia (codigo_familia, nome) values (1, 'Familia')",
-    "insert into karve_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 100, 'Grupo A')",
-    "insert into karve_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 200, 'Grupo B')",
-    "insert into karve_mat.material (codigo_material, descricao, codigo_familia, codigo_grupo, "
-    "tipo_material, aplicacao_direta) values (1000, 'Mat A', 1, 100, 'P', 0)",
-    "insert into karve_mat.material (codigo_material, descricao, codigo_familia, codigo_grupo, "
-    "tipo_material, aplicacao_direta) values (2000, 'Mat B', 1, 200, 'P', 0)",
-    "insert into karve_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome) values (10, 1, "
-    "'A')",
-    "insert into karve_mat.estoque (codigo_almoxarifado, codigo_material) values (10, 1000)",
-    "insert into karve_mat.estoque (codigo_almoxarifado, codigo_material) values (10, 2000)",
-    "insert into karve_mat.fornecedor (codigo_fornecedor, razao_social) values (1, 'F')",
-    "insert into karve_mat.categoria_nota_entrada (sequencial_categoria_entrada, descricao) values "
-    "(4, 'C')",
-    "insert into karve_ven.categoria_pedido (sequencial_categoria_pedido, descricao, "
-    "operacao_categoria, nota_complemento) values (1, 'V', 'V', 0)",
-    "insert into karve_fin.especie_titulo (codigo_especie, descricao) values (1, 'DP')",
-    "insert into karve_fin.tipo_baixa (codigo_tipo_baixa, descricao, tipo) values (1, 'N', 'N')",
-    "insert into karve_fin.parametros (codigo_empresa, instrucao_integral_deposito, "
-    "codigo_instrucao_integral) values (1, 98, 99)",
+const char* const kOwnRows[] = {
     "insert into karve_ger.objeto_custo (codigo_objeto_custo, descricao) values (1, 'Loja')",
     "insert into karve_ger.objeto_custo (codigo_objeto_custo, descricao) values (2, 'Fábrica')",
     "insert into karve_mat.movimento_estoque (codigo_empresa, codigo_almoxarifado, "
@@ -151,7 +132,8 @@ IncomeStatementHeader header() {
 // A database, the data run with the given options and a report built on it.
 struct Statement {
     explicit Statement(const QStringList& setup, bool costObjects) {
-        for (const char* sql : kBase)
+        karve::test::StatementFixture::loadBase(db);
+        for (const char* sql : kOwnRows)
             db.exec(FixtureSql::withDates(QString::fromUtf8(sql)));
         for (const QString& sql : setup)
             db.exec(FixtureSql::withDates(sql));
