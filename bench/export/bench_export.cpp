@@ -12,15 +12,13 @@
 //
 // The last line is always `rows=N seconds=S peak_mb=M`; run.sh alternates
 // the ways over several rounds.
-#include "Database.h"
 #include "Exception.h"
 #include "Query.h"
 #include "QueryWorkbookExport.h"
-#include "Session.h"
 #include "StandInDatabase.h"
-#include "StandInEngineBinding.h"
 #include "XlsWorkbook.h"
 
+#include "BenchConnection.h"
 #include "PeakMemory.h"
 
 #include <QCoreApplication>
@@ -133,11 +131,8 @@ int direct(const QString& folder, const QString& target) {
 }
 
 void throughTheEngine(const QString& folder, const QString& target, bool streamed) {
-    const quintptr handle = host::StandInEngineBinding::openConnection(folder);
+    const bench::BenchConnection connection(folder);
     {
-        db::Database database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.adoptHandle(handle);
         db::Query q;
         q.setSqlText(QString::fromLatin1(kSelect));
         q.open();
@@ -149,9 +144,7 @@ void throughTheEngine(const QString& folder, const QString& target, bool streame
             book.save(target);
         }
         q.close();
-        database.dropHandle();
     }
-    db::Session::defaultSession().closeConnection(handle);
 }
 
 int countRows(const QString& folder) {

@@ -1,6 +1,7 @@
 #include "BenchSetup.h"
 
 #include "DateTimeValue.h"
+#include "Exception.h"
 #include "Field.h"
 #include "Query.h"
 
@@ -19,6 +20,13 @@ reports::IncomeStatementParameters BenchSetup::yearParameters(const QDate& end) 
     for (w.open(); !w.eof(); w.next())
         p.warehouses << w.field(0)->asInteger();
     return p;
+}
+
+QDate BenchSetup::date(const QString& text) {
+    const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        throw Exception(QStringLiteral("bad date: %1").arg(text));
+    return d;
 }
 
 } // namespace karve::bench

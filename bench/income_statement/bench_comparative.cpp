@@ -4,18 +4,16 @@
 // and processor times, the min/median/max of their ratios and peak memory.
 //
 //   bench_comparative DB DD/MM/YYYY [ROUNDS]
+#include "BenchConnection.h"
 #include "BenchSetup.h"
 #include "ComparativeStatement.h"
-#include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementFigures.h"
 #include "PeakMemory.h"
 #include "Query.h"
-#include "Session.h"
 #include "Spread.h"
-#include "StandInEngineBinding.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,13 +57,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const quintptr handle = host::StandInEngineBinding::openConnection(args.at(1));
-        db::Database database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.adoptHandle(handle);
-        const QDate end = QDate::fromString(args.at(2), QStringLiteral("dd/MM/yyyy"));
-        if (!end.isValid())
-            throw Exception(QStringLiteral("bad end date"));
+        const bench::BenchConnection connection(args.at(1));
+        const QDate end = bench::BenchSetup::date(args.at(2));
 
         const reports::IncomeStatementParameters p = bench::BenchSetup::yearParameters(end);
         const int rounds = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 3;
@@ -111,8 +104,6 @@ int main(int argc, char** argv) {
                    .arg(bench::Spread::of(cpuRatios).text(2));
         out << QStringLiteral("Peak memory %1 MB\n").arg(bench::peakMb(), 0, 'f', 1);
         out.flush();
-        database.dropHandle();
-        db::Session::defaultSession().closeConnection(handle);
         return 0;
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

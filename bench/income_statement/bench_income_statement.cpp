@@ -13,16 +13,14 @@
 // lines instead of the one the filters choose.
 #include "BenchSetup.h"
 #include "Connection.h"
-#include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementSql.h"
 #include "Query.h"
-#include "Session.h"
 #include "SqlQuote.h"
-#include "StandInEngineBinding.h"
 
+#include "BenchConnection.h"
 #include "PeakMemory.h"
 #include "Spread.h"
 
@@ -128,13 +126,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const quintptr handle = host::StandInEngineBinding::openConnection(args.at(1));
-        db::Database database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.adoptHandle(handle);
-        const QDate end = QDate::fromString(args.at(2), QStringLiteral("dd/MM/yyyy"));
-        if (!end.isValid())
-            throw Exception(QStringLiteral("bad end date"));
+        bench::BenchConnection connection(args.at(1));
+        const QDate end = bench::BenchSetup::date(args.at(2));
         int rounds = 5;
         int months = 12;
         QString reads;
@@ -196,8 +189,8 @@ int main(int argc, char** argv) {
             double baseMs = 0, statementMs = 0;
             for (int side = 0; side < 2; ++side) {
                 if ((side == 0) == (round % 2 == 1)) {
-                    baseMs =
-                        baseline(round == 1 ? &out : nullptr, database.connection()->isPostgres());
+                    baseMs = baseline(round == 1 ? &out : nullptr,
+                                      connection.database().connection()->isPostgres());
                     continue;
                 }
                 QElapsedTimer lists;
@@ -250,8 +243,6 @@ int main(int argc, char** argv) {
                    .arg(Spread::of(ratios).text(3));
         out << QStringLiteral("Peak memory %1 MB\n").arg(peakMb(), 0, 'f', 1);
         out.flush();
-        database.dropHandle();
-        db::Session::defaultSession().closeConnection(handle);
         return 0;
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

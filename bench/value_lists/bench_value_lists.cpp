@@ -1,12 +1,11 @@
 // Writes a run's four value lists (N values in all) on a stand-in database,
 // the way the income statement does before it opens its queries, and prints
 // the time per round. Usage: bench_value_lists DB [N] [ROUNDS]
-#include "Database.h"
+#include "BenchConnection.h"
 #include "Exception.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementParameters.h"
 #include "Spread.h"
-#include "StandInEngineBinding.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,10 +24,7 @@ int main(int argc, char** argv) {
     const int n = args.size() > 2 ? args.at(2).toInt() : 20000;
     const int rounds = args.size() > 3 ? args.at(3).toInt() : 5;
     try {
-        const quintptr handle = host::StandInEngineBinding::openConnection(args.at(1));
-        db::Database database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.adoptHandle(handle);
+        const bench::BenchConnection connection(args.at(1));
         reports::IncomeStatementParameters params;
         // The bulk goes into the warehouses and the groups left out, as a
         // long pasted list would.
