@@ -1,11 +1,15 @@
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "OracleDialectAdapter.h"
+#include "OracleFormat.h"
 #include "SqlParameterParser.h"
 #include "SqliteOracleFunctions.h"
 
 #include <QDate>
+#include <QRandomGenerator>
 #include <QTest>
+#include <charconv>
+#include <cmath>
 #include <sqlite3.h>
 
 using namespace karve::db;
@@ -156,6 +160,8 @@ private Q_SLOTS:
     void moduleStatementsRun_data();
     void moduleStatementsRun();
     void correlatedTableFunction();
+    void roundingActsOnWrittenDecimal_data();
+    void roundingActsOnWrittenDecimal();
 };
 
 void TestSqliteOracleFunctions::values_data() {
@@ -394,6 +400,82 @@ void TestSqliteOracleFunctions::correlatedTableFunction() {
     QCOMPARE(db.value("select sum((select t.value from table(json_each(x.j)) t)) from (select "
                       "'[5]' j from dual union all select '[6]' from dual) x"),
              QVariant(11LL));
+}
+
+namespace {
+
+// Rounding and truncation by the book: the scaled value and the result both
+// written with 15 significant digits and read back, so that binary noise
+// never decides a digit.
+double byDecimalText(double value, int digits, bool round) {
+    auto clean = [](double v) {
+        char text[64];
+        const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15);
+        double out = 0;
+        std::from_chars(text, end.ptr, out);
+        return out;
+    };
+    const double factor = std::pow(10.0, digits);
+    const double up = clean(value * factor);
+    return clean((round ? std::round(up) : std::trunc(up)) / factor);
+}
+
+} // namespace
+
+void TestSqliteOracleFunctions::roundingActsOnWrittenDecimal_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("digits");
+    const struct {
+        const char* name;
+        double value;
+        int digits;
+    } cases[] = {
+        {"noise below a half", 1.005, 2},
+        {"noise below a whole", 0.29, 2},
+        {"negative noise", -1.005, 2},
+        {"exact half", 0.125, 2},
+        {"negative half", -2.5, 0},
+        {"six places", 1234.5678905, 6},
+        {"zero", 0.0, 6},
+        {"negative zero", -0.0, 3},
+        {"tiny", 1e-300, 6},
+        {"near the digit limit", 123456789012.345, 3},
+        {"past the digit limit", 1e16 + 2, 0},
+        {"large half", 99999999999999.5, 0},
+        {"money product", 10.1 * 3.3, 2},
+        {"cost times weight", 7.123456789 * 1500.25, 6},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << c.value << c.digits;
+}
+
+void TestSqliteOracleFunctions::roundingActsOnWrittenDecimal() {
+    QFETCH(double, value);
+    QFETCH(int, digits);
+    // The row's value, then values around it and amounts as a report's
+    // products and quotients give them.
+    QList<double> values{value};
+    QRandomGenerator random(static_cast<quint32>(qHash(value)) ^ 0x5eed);
+    for (int i = 0; i < 20000; ++i) {
+        const double cents = std::round(random.bounded(2e7) - 1e7) / 100.0;
+        const double quantity = std::round(random.bounded(1e6)) / 1000.0;
+        values << cents << cents * quantity << cents / (quantity + 1)
+               << std::nextafter(value, 1e300) << value + (i % 7 - 3) * 1e-9;
+    }
+    for (double v : values) {
+        const double round = OracleFormat::roundHalfAway(v, digits);
+        const double trunc = OracleFormat::truncate(v, digits);
+        if (round != byDecimalText(v, digits, true) || trunc != byDecimalText(v, digits, false) ||
+            std::signbit(round) != std::signbit(byDecimalText(v, digits, true)))
+            QFAIL(qPrintable(QStringLiteral("%1 at %2 places: round %3 (expected %4), trunc %5 "
+                                            "(expected %6)")
+                                 .arg(v, 0, 'g', 17)
+                                 .arg(digits)
+                                 .arg(round, 0, 'g', 17)
+                                 .arg(byDecimalText(v, digits, true), 0, 'g', 17)
+                                 .arg(trunc, 0, 'g', 17)
+                                 .arg(byDecimalText(v, digits, false), 0, 'g', 17)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSqliteOracleFunctions)

@@ -30,9 +30,12 @@ QString perPeriod(int periods, const char* branch, const QString* extra = nullpt
 
 QString ComparativeSql::periodTable(int periods) {
     QStringList rows;
+    // The bounds of whole days are worked out here once: joined to every
+    // line, trunc() would run for each line and period.
     for (int p = 1; p <= periods; ++p)
         rows << QStringLiteral("SELECT %1 periodo, :inicio_%1 data_inicial, :fim_%1 data_final, "
-                               ":base_%1 data_base FROM karve.dual")
+                               ":base_%1 data_base, trunc(:inicio_%1) dia_inicial, "
+                               "trunc(:fim_%1) + 0.99999 dia_final FROM karve.dual")
                     .arg(p);
     return rows.join(QStringLiteral("\n    UNION ALL "));
 }
@@ -144,7 +147,7 @@ compra AS (
      CROSS JOIN periodo p
      WHERE n.situacao = 'F'
        AND n.data_entrada BETWEEN trunc(:inicio_geral) AND trunc(:fim_geral) + 0.99999
-       AND n.data_entrada BETWEEN trunc(p.data_inicial) AND trunc(p.data_final) + 0.99999
+       AND n.data_entrada BETWEEN p.dia_inicial AND p.dia_final
        AND (:codigo_empresa = 0 OR n.codigo_empresa = :codigo_empresa)
        AND (ce.sequencial_categoria_entrada IN (SELECT c.numero FROM karve.clausula_in c
                                                  WHERE c.chave = 4)
@@ -178,7 +181,7 @@ venda_deduzida_linha AS (
      CROSS JOIN material_qualificado mq
      WHERE mq.codigo_material = vf.codigo_material
        AND vf.data_faturamento BETWEEN trunc(:inicio_geral) AND trunc(:fim_geral) + 0.99999
-       AND vf.data_faturamento BETWEEN trunc(p.data_inicial) AND trunc(p.data_final) + 0.99999
+       AND vf.data_faturamento BETWEEN p.dia_inicial AND p.dia_final
        AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
        AND vf.operacao_categoria IN ('D', 'B')
        AND (vf.operacao_categoria = 'B'

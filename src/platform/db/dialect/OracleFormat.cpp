@@ -26,6 +26,29 @@ double decimalClean(double v) {
     return out;
 }
 
+double roundAway(double x) {
+    return std::round(x);
+}
+double truncZero(double x) {
+    return std::trunc(x);
+}
+
+// Cleaning moves a scaled value by less than one part in 1e14 of itself. When
+// the nearest value where rounding (a half) or truncation (a whole) changes
+// is farther away than that, the clean value gives the same result and the
+// costly text round trip can be skipped. A whole number below 1e15 over a
+// power of ten has 15 or fewer significant digits, so cleaning the result
+// would not change it either.
+bool settlesUncleaned(double scaledValue, double (*op)(double)) {
+    const double magnitude = std::fabs(scaledValue);
+    if (!(magnitude < 1e15))
+        return false;
+    const double fraction = magnitude - std::floor(magnitude);
+    const double edge =
+        op == roundAway ? std::fabs(fraction - 0.5) : std::min(fraction, 1.0 - fraction);
+    return edge > magnitude * 1e-14 + 1e-300;
+}
+
 double scaled(double value, int digits, double (*op)(double)) {
     if (!std::isfinite(value) || digits > 15)
         return value;
@@ -33,17 +56,13 @@ double scaled(double value, int digits, double (*op)(double)) {
         return 0.0;
     if (digits >= 0) {
         const double factor = std::pow(10.0, digits);
-        return decimalClean(op(decimalClean(value * factor)) / factor);
+        const double up = value * factor;
+        if (settlesUncleaned(up, op))
+            return op(up) / factor;
+        return decimalClean(op(decimalClean(up)) / factor);
     }
     const double factor = std::pow(10.0, -digits);
     return decimalClean(op(decimalClean(value / factor)) * factor);
-}
-
-double roundAway(double x) {
-    return std::round(x);
-}
-double truncZero(double x) {
-    return std::trunc(x);
 }
 
 bool isDigit(QChar c) {
