@@ -8,6 +8,7 @@
 #include "IncomeStatementData.h"
 #include "LookupComboBox.h"
 #include "MessageRecorder.h"
+#include "ModalDriver.h"
 #include "ModuleApplication.h"
 #include "PageViewer.h"
 #include "Query.h"
@@ -36,20 +37,6 @@ using karve::reports::TF_RDemonstrativoResultadoExercicio;
 using karve::ui::MessageKind;
 
 namespace {
-
-void whenShown(karve::ui::Form* form, std::function<void()> driver) {
-    QObject::connect(
-        form, &karve::ui::Form::shown, form,
-        [form, driver] {
-            form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form));
-            driver();
-            // A failed check inside the driver must not leave the dialog waiting.
-            if (form->isVisible())
-                form->setModalResult(karve::ui::ModalResult::Cancel);
-        },
-        Qt::SingleShotConnection);
-}
 
 // Every row's first column of a search dialog's result.
 QStringList codes(karve::db::Query* q) {
@@ -350,7 +337,7 @@ private Q_SLOTS:
         QTest::keyClick(w->Edt_ContaContabil, Qt::Key_F3);
         QCOMPARE(pesquisas, 0);
         w->Btn_PesquisaEmpenho->setEnabled(true);
-        whenShown(pesquisa.get(), [this] { pesquisa->B_Cancela->click(); });
+        test::ModalDriver::whenShown(pesquisa.get(), [this] { pesquisa->B_Cancela->click(); });
         QTest::keyClick(w->Edt_ContaContabil, Qt::Key_F3);
         QCOMPARE(pesquisas, 1);
         // The group search button is disabled while no family is chosen.
@@ -360,7 +347,7 @@ private Q_SLOTS:
 
     void accountSearchListsAnalyticActiveAccounts() {
         QStringList listed;
-        whenShown(pesquisa.get(), [&] {
+        test::ModalDriver::whenShown(pesquisa.get(), [&] {
             listed = codes(pesquisa->Query);
             pesquisa->Query->gotoBookmark(1);
             pesquisa->B_OK->click();
@@ -386,7 +373,7 @@ private Q_SLOTS:
         QFETCH(QStringList, grupos);
         w->setGrupoTipo(tipo);
         QStringList listed;
-        whenShown(pesquisa.get(), [&] {
+        test::ModalDriver::whenShown(pesquisa.get(), [&] {
             listed = codes(pesquisa->Query);
             pesquisa->Query->gotoBookmark(1);
             pesquisa->B_OK->click();
@@ -396,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(w->Edt_Familia->value(), 1.0);
         QCOMPARE(w->Label11->text(), QStringLiteral("Familia A"));
         QVERIFY(w->Btn_PesquisaGrupo->isEnabled());
-        whenShown(pesquisa.get(), [&] {
+        test::ModalDriver::whenShown(pesquisa.get(), [&] {
             listed = codes(pesquisa->Query);
             pesquisa->Query->gotoBookmark(1);
             pesquisa->B_OK->click();
@@ -445,7 +432,7 @@ private Q_SLOTS:
         QStringList got;
         for (bool pick : {false, true}) {
             w->aoAbrirMultiplaSelecao = [&](search::TF_PesquisaMultiplaSelecao5* d) {
-                whenShown(d, [&, d, pick] {
+                test::ModalDriver::whenShown(d, [&, d, pick] {
                     got = codes(d->QueryConsulta);
                     if (pick) {
                         d->B_SelecionarTudo->click();

@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "MessageRecorder.h"
+#include "ModalDriver.h"
 #include "ModuleApplication.h"
 #include "TF_PesquisaGlobal.h"
 #include "TF_PesquisaGlobal2.h"
@@ -15,22 +16,6 @@
 #include <functional>
 
 using namespace karve;
-
-namespace {
-void whenShown(karve::ui::Form* form, std::function<void()> driver) {
-    QObject::connect(
-        form, &karve::ui::Form::shown, form,
-        [form, driver] {
-            form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form));
-            driver();
-            // A failed check inside the driver must not leave the dialog waiting.
-            if (form->isVisible())
-                form->setModalResult(karve::ui::ModalResult::Cancel);
-        },
-        Qt::SingleShotConnection);
-}
-} // namespace
 
 class TstPesquisaGeracoes : public QObject {
     Q_OBJECT
@@ -67,7 +52,7 @@ private Q_SLOTS:
         QString op;
         QStringList chooser;
         bool stayed = false;
-        whenShown(&dlg, [&] {
+        test::ModalDriver::whenShown(&dlg, [&] {
             op = dlg.ComboBox2->currentText();
             for (int i = 0; i < dlg.ComboBox1->count(); ++i)
                 chooser << dlg.ComboBox1->itemText(i);
@@ -94,7 +79,7 @@ private Q_SLOTS:
         dlg.ResultField = 2;
         dlg.WordSearch = true;
         QString firstPattern;
-        whenShown(&dlg, [&] {
+        test::ModalDriver::whenShown(&dlg, [&] {
             firstPattern = dlg.Query->paramByName(QStringLiteral("WordSearch")).value().toString();
             dlg.RadioIniciado->setChecked(true);
             dlg.Word_Search->setText(QStringLiteral("ga"));
@@ -114,7 +99,7 @@ private Q_SLOTS:
         dlg.Query->setSqlText(QStringLiteral("select codigo_grupo, nome from karve_mat.grupo"));
         QStringList asc, desc, afterFailure;
         test::MessageRecorder recorder;
-        whenShown(&dlg, [&] {
+        test::ModalDriver::whenShown(&dlg, [&] {
             dlg.DBGrid1->clickTitle(1);
             asc = names(dlg.Query);
             dlg.DBGrid1->clickTitle(1);

@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "MessageRecorder.h"
+#include "ModalDriver.h"
 #include "ModuleApplication.h"
 #include "TF_PesquisaGlobal5.h"
 #include "TestDatabase.h"
@@ -20,19 +21,6 @@ const QString kGrupos =
     QStringLiteral("select codigo_grupo \"Código\", nome \"Descrição\" from karve_mat.grupo");
 
 // Runs the driver once the dialog is on screen and its show handler has run.
-void whenShown(karve::ui::Form* form, std::function<void()> driver) {
-    QObject::connect(
-        form, &karve::ui::Form::shown, form,
-        [form, driver] {
-            form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form));
-            driver();
-            // A failed check inside the driver must not leave the dialog waiting.
-            if (form->isVisible())
-                form->setModalResult(karve::ui::ModalResult::Cancel);
-        },
-        Qt::SingleShotConnection);
-}
 
 void typeAndEnter(QLineEdit* edit, const QString& text) {
     edit->setText(text);
@@ -67,7 +55,8 @@ private Q_SLOTS:
     }
 
     void singleRowSearchConfirms() {
-        whenShown(dlg.get(), [this] { typeAndEnter(dlg->Word_Search, QStringLiteral("alf")); });
+        test::ModalDriver::whenShown(
+            dlg.get(), [this] { typeAndEnter(dlg->Word_Search, QStringLiteral("alf")); });
         const QVariant v =
             dlg->Open(kGrupos, 1, 2, 1, search::pgWordSearch, QStringLiteral("Código"));
         QCOMPARE(v.toInt(), 10);
@@ -87,7 +76,7 @@ private Q_SLOTS:
         bool stayed = false;
         bool focusKept = false;
         int currentRow = -1;
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             typeAndEnter(dlg->Word_Search, QStringLiteral("b"));
             stayed = dlg->isVisible();
             focusKept = dlg->Word_Search->hasFocus();
@@ -103,14 +92,15 @@ private Q_SLOTS:
     }
 
     void escapeAndCloseGiveNullWithRowCurrent() {
-        whenShown(dlg.get(), [&] { QTest::keyClick(dlg->DBGrid1, Qt::Key_Escape); });
+        test::ModalDriver::whenShown(dlg.get(),
+                                     [&] { QTest::keyClick(dlg->DBGrid1, Qt::Key_Escape); });
         QVERIFY(dlg->Open(kGrupos, 1, 2, 1, search::pgSingle, QString()).isNull());
-        whenShown(dlg.get(), [&] { dlg->close(); });
+        test::ModalDriver::whenShown(dlg.get(), [&] { dlg->close(); });
         QVERIFY(dlg->Open(kGrupos, 1, 2, 1, search::pgSingle, QString()).isNull());
     }
 
     void enterInGridConfirmsCurrentRow() {
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             QVERIFY(!dlg->Panel1->isVisibleTo(dlg.get()));
             QVERIFY(!dlg->Localizar1->isEnabled());
             dlg->Query->next();
@@ -121,7 +111,7 @@ private Q_SLOTS:
     }
 
     void doubleClickConfirms() {
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             dlg->Query->gotoBookmark(2);
             const QRect cell = dlg->DBGrid1->visualRect(dlg->DBGrid1->model()->index(2, 1));
             QTest::mouseDClick(dlg->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
@@ -132,7 +122,7 @@ private Q_SLOTS:
 
     void noRowsMovesFocusToGrid() {
         bool gridFocused = false;
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             typeAndEnter(dlg->Word_Search, QStringLiteral("zzz"));
             gridFocused = dlg->DBGrid1->hasFocus();
             dlg->B_OK->click(); // confirming an empty result
@@ -142,7 +132,7 @@ private Q_SLOTS:
     }
 
     void quoteInValueIsSearchedAsText() {
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             dlg->RadioIdentico->setChecked(true);
             typeAndEnter(dlg->Word_Search, QStringLiteral("O'Neil"));
         });
@@ -156,7 +146,7 @@ private Q_SLOTS:
         QStringList chooser;
         QString chosen;
         bool rowidHidden = false;
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             for (int i = 0; i < dlg->ComboBox1->count(); ++i)
                 chooser << dlg->ComboBox1->itemText(i);
             chosen = dlg->ComboBox1->currentText();
@@ -173,7 +163,7 @@ private Q_SLOTS:
     void titleClickSortsAndKeepsFilter() {
         QStringList afterSort;
         QVariant firstName;
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             dlg->ComboBox2->setCurrentIndex(2); // Contendo
             dlg->Word_Search->setText(QStringLiteral("a"));
             QTest::keyClick(dlg->DBGrid1, Qt::Key_F3); // F3 searches from the grid too
@@ -197,7 +187,7 @@ private Q_SLOTS:
     void refusedSearchLeavesDialogOpen() {
         bool open = false;
         bool queryActive = true;
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             typeAndEnter(dlg->Word_Search, QStringLiteral("x"));
             open = dlg->isVisible();
             queryActive = dlg->Query->active();
@@ -213,7 +203,7 @@ private Q_SLOTS:
 
     void failingStatementLeavesBeforeShowing() {
         bool shown = false;
-        whenShown(dlg.get(), [&] { shown = true; });
+        test::ModalDriver::whenShown(dlg.get(), [&] { shown = true; });
         QVERIFY_THROWS_EXCEPTION(EDatabaseError,
                                  dlg->Open(QStringLiteral("select * from no_such_table"), 1, 1, 1,
                                            search::pgSingle, QString()));

@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "ModalDriver.h"
 #include "ModuleApplication.h"
 #include "TF_PesquisaMultiplaSelecao5.h"
 #include "TestDatabase.h"
@@ -16,19 +17,6 @@ namespace {
 const QString kGrupos = QStringLiteral("select codigo_grupo \"Código\", nome \"Descrição\" from "
                                        "karve_mat.grupo order by codigo_grupo");
 
-void whenShown(karve::ui::Form* form, std::function<void()> driver) {
-    QObject::connect(
-        form, &karve::ui::Form::shown, form,
-        [form, driver] {
-            form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form));
-            driver();
-            // A failed check inside the driver must not leave the dialog waiting.
-            if (form->isVisible())
-                form->setModalResult(karve::ui::ModalResult::Cancel);
-        },
-        Qt::SingleShotConnection);
-}
 } // namespace
 
 class TstPesquisaMultipla : public QObject {
@@ -37,7 +25,7 @@ class TstPesquisaMultipla : public QObject {
     QPointer<TF_PesquisaMultiplaSelecao5> dlg;
 
     std::unique_ptr<QStringList> open(std::function<void()> driver) {
-        whenShown(dlg, std::move(driver));
+        test::ModalDriver::whenShown(dlg, std::move(driver));
         return dlg->Open(kGrupos, 1, 2, 3, search::pgWordSearchMultiplaSelecao, QString());
     }
 

@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "MessageRecorder.h"
+#include "ModalDriver.h"
 #include "ModuleApplication.h"
 #include "TF_PesquisaGlobal5Report.h"
 #include "TestDatabase.h"
@@ -18,19 +19,6 @@ namespace {
 const QString kSel = QStringLiteral("select 0 sel, codigo_grupo, nome, ativo from karve_mat.grupo "
                                     "order by codigo_grupo");
 
-void whenShown(karve::ui::Form* form, std::function<void()> driver) {
-    QObject::connect(
-        form, &karve::ui::Form::shown, form,
-        [form, driver] {
-            form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form));
-            driver();
-            // A failed check inside the driver must not leave the dialog waiting.
-            if (form->isVisible())
-                form->setModalResult(karve::ui::ModalResult::Cancel);
-        },
-        Qt::SingleShotConnection);
-}
 } // namespace
 
 class TstPesquisaReport : public QObject {
@@ -78,7 +66,7 @@ private Q_SLOTS:
         QStringList shownCodes;
         QStringList chooser;
         bool activeHidden = false;
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             shownCodes = values("codigo_grupo");
             for (int i = 0; i < dlg->ComboBox1->count(); ++i)
                 chooser << dlg->ComboBox1->itemText(i);
@@ -101,7 +89,7 @@ private Q_SLOTS:
     void doubleClickTicksAndConfirms() {
         dlg->parametrosPesquisa.Sql = kSel;
         dlg->parametrosPesquisa.utilizaMultiplasSelecao = true;
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             tick(0);
             dlg->Query->gotoBookmark(2);
             const QRect cell = dlg->DBGrid1->visualRect(dlg->DBGrid1->model()->index(2, 2));
@@ -114,7 +102,7 @@ private Q_SLOTS:
     void nothingTickedGivesEmptyList() {
         dlg->parametrosPesquisa.Sql = kSel;
         dlg->parametrosPesquisa.utilizaMultiplasSelecao = true;
-        whenShown(dlg.get(), [&] { dlg->B_OK->click(); });
+        test::ModalDriver::whenShown(dlg.get(), [&] { dlg->B_OK->click(); });
         auto list = dlg->Open();
         QVERIFY(list);
         QVERIFY(list->isEmpty());
@@ -131,7 +119,7 @@ private Q_SLOTS:
     void singleSelectionEmptyResultGivesOneEmptyText() {
         dlg->parametrosPesquisa.Sql =
             QStringLiteral("select codigo_grupo, nome from karve_mat.grupo where codigo_grupo < 0");
-        whenShown(dlg.get(), [&] { dlg->B_OK->click(); });
+        test::ModalDriver::whenShown(dlg.get(), [&] { dlg->B_OK->click(); });
         auto list = dlg->Open();
         QCOMPARE(*list, QStringList({QString()}));
     }
@@ -139,7 +127,8 @@ private Q_SLOTS:
     void cancelGivesNoListAndResets() {
         dlg->parametrosPesquisa.Sql = kSel;
         dlg->parametrosPesquisa.ResultField = 2;
-        whenShown(dlg.get(), [&] { QTest::keyClick(dlg->DBGrid1, Qt::Key_Escape); });
+        test::ModalDriver::whenShown(dlg.get(),
+                                     [&] { QTest::keyClick(dlg->DBGrid1, Qt::Key_Escape); });
         QVERIFY(!dlg->Open());
         QCOMPARE(dlg->parametrosPesquisa.ResultField.toInt(), 1);
     }
@@ -151,7 +140,7 @@ private Q_SLOTS:
         QStringList both;
         QStringList inactiveOnly;
         QStringList afterMessage;
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             dlg->chkInativos->click();
             both = values("codigo_grupo");
             dlg->chkAtivos->click();
@@ -175,7 +164,7 @@ private Q_SLOTS:
         dlg->parametrosPesquisa.utilizaMultiplasSelecao = true;
         QStringList all, inverted, afterSearch;
         int currentKept = -1;
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             dlg->Query->gotoBookmark(1);
             dlg->b_SelecionarTodos->click();
             all = values("sel");
@@ -199,7 +188,7 @@ private Q_SLOTS:
     void inactiveRowsAreRed() {
         dlg->parametrosPesquisa.Sql = kSel;
         QColor currentText, currentBack, inactive, active;
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             dlg->chkInativos->click(); // all rows
             auto* m = dlg->DBGrid1->queryModel();
             currentText = m->data(m->index(0, 1), Qt::ForegroundRole).value<QColor>();
@@ -227,7 +216,7 @@ private Q_SLOTS:
     void searchTextLayout() {
         dlg->parametrosPesquisa.Sql = kSel;
         QStringList text;
-        whenShown(dlg.get(), [&] {
+        test::ModalDriver::whenShown(dlg.get(), [&] {
             text = dlg->Query->sql();
             dlg->B_Cancela->click();
         });
