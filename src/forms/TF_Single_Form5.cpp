@@ -48,11 +48,7 @@ void TF_Single_Form5::FormKeyPress(QObject*, QChar& key) {
         return;
     QWidget* focused = activeControl();
     if (auto* grid = qobject_cast<karve::ui::DataGrid*>(focused)) {
-        const QList<int> columns = grid->visibleColumns();
-        if (columns.isEmpty())
-            return;
-        const int at = static_cast<int>(columns.indexOf(grid->selectedColumn()));
-        grid->setSelectedColumn(columns.at((at + 1) % columns.size()));
+        grid->selectNextColumn();
         return;
     }
     if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused))

@@ -144,11 +144,7 @@ void TF_Print_Form5::FormKeyPress(QObject*, QChar& key) {
         return;
     QWidget* focused = activeControl();
     if (auto* grid = qobject_cast<karve::ui::DataGrid*>(focused)) {
-        const QList<int> columns = grid->visibleColumns();
-        if (columns.isEmpty())
-            return;
-        const int at = static_cast<int>(columns.indexOf(grid->selectedColumn()));
-        grid->setSelectedColumn(at < columns.size() - 1 ? columns.at(at + 1) : columns.at(0));
+        grid->selectNextColumn();
         return;
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(focused)) {

@@ -172,12 +172,7 @@ void ReportDocument::fillPageCount(ReportPage& page) const {
 }
 
 int ReportDocument::fontIndex(const ReportFontStyle& font) {
-    const QString key = QStringLiteral("%1|%2|%3%4%5")
-                            .arg(font.family)
-                            .arg(font.pointSize)
-                            .arg(font.bold)
-                            .arg(font.italic)
-                            .arg(font.underline);
+    const QString key = font.key();
     auto it = m_fontKeys.constFind(key);
     if (it != m_fontKeys.constEnd())
         return *it;

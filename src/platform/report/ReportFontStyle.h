@@ -15,6 +15,16 @@ struct ReportFontStyle {
 
     bool operator==(const ReportFontStyle&) const = default;
 
+    // One text per distinct font, for tables keyed by font.
+    QString key() const {
+        return QStringLiteral("%1|%2|%3%4%5")
+            .arg(family)
+            .arg(pointSize)
+            .arg(bold)
+            .arg(italic)
+            .arg(underline);
+    }
+
     QFont toFont() const {
         QFont f(family);
         f.setPointSizeF(pointSize);

@@ -20,12 +20,7 @@ const QFontMetricsF& metrics(const ReportFontStyle& font) {
         return img;
     }();
     thread_local QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
-    const QString key = QStringLiteral("%1|%2|%3%4%5")
-                            .arg(font.family)
-                            .arg(font.pointSize)
-                            .arg(font.bold)
-                            .arg(font.italic)
-                            .arg(font.underline);
+    const QString key = font.key();
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return **it;

@@ -180,6 +180,15 @@ QList<int> DataGrid::visibleColumns() const {
     return result;
 }
 
+bool DataGrid::selectNextColumn() {
+    const QList<int> columns = visibleColumns();
+    if (columns.isEmpty())
+        return false;
+    const int at = static_cast<int>(columns.indexOf(selectedColumn()));
+    setSelectedColumn(columns.at((at + 1) % columns.size()));
+    return true;
+}
+
 int DataGrid::selectedColumn() const {
     const QList<int> visible = visibleColumns();
     if (visible.contains(m_column))

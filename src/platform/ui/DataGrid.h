@@ -46,6 +46,9 @@ public:
     void setSelectedColumn(int field);
     // Visible field indexes in display order.
     QList<int> visibleColumns() const;
+    // Moves the selection to the next visible column, from the last back to
+    // the first; false when no column is visible.
+    bool selectNextColumn();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
