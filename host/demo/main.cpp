@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -25,19 +26,34 @@ void describe(QCommandLineParser& parser) {
         {QStringLiteral("module"), QStringLiteral("Path of the module."), QStringLiteral("file")});
 }
 
-// Help needs no display: it is answered before the windowing system is reached.
-bool asksForHelp(int argc, char** argv) {
+bool hasArgument(int argc, char** argv, std::initializer_list<const char*> names) {
     for (int i = 1; i < argc; ++i) {
-        for (const char* help : {"-h", "--help", "-help", "--help-all", "-?"})
-            if (std::strcmp(argv[i], help) == 0)
+        for (const char* name : names)
+            if (std::strcmp(argv[i], name) == 0)
                 return true;
     }
     return false;
 }
 
+// Help needs no display: it is answered before the windowing system is reached.
+bool asksForHelp(int argc, char** argv) {
+    return hasArgument(argc, argv, {"-h", "--help", "-help", "--help-all", "-?"});
+}
+
+// A smoke run shows no window, so it also runs where there is no display
+// (a server, a CI job) instead of aborting in the windowing system.
+void smokeWithoutDisplay(int argc, char** argv) {
+    if (!hasArgument(argc, argv, {"--smoke", "-smoke"}) ||
+        qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    smokeWithoutDisplay(argc, argv);
     std::unique_ptr<QCoreApplication> app;
     if (asksForHelp(argc, argv))
         app = std::make_unique<QCoreApplication>(argc, argv);
