@@ -11,6 +11,7 @@
 #include "DateTimeValue.h"
 #include "FixtureSql.h"
 #include "PeriodFixture.h"
+#include "ServerTestDatabase.h"
 #include "TestDatabase.h"
 #include "XlsxReader.h"
 
@@ -88,6 +89,7 @@ IncomeStatementFigures figures(double sales, double net) {
 class TestComparativeStatement : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void periods_data();
     void periods();
     void columnsEqualSingleRuns_data();
@@ -100,6 +102,13 @@ private Q_SLOTS:
     void jsonAndCsv();
     void workbookReadBack();
 };
+
+// The same cases run on the PostgreSQL server (KARVE_TEST_ENGINE=postgres).
+void TestComparativeStatement::initTestCase() {
+    if (karve::test::ServerTestDatabase::wanted() &&
+        karve::test::ServerTestDatabase::uri().isEmpty())
+        QSKIP("KARVE_TEST_PG_URI is not set: no PostgreSQL server to run on");
+}
 
 void TestComparativeStatement::periods_data() {
     QTest::addColumn<QString>("from");
