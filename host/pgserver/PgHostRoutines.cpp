@@ -125,15 +125,10 @@ BEGIN
 END
 $$;
 
--- Balances add a key's movements as doubles in date order (then company,
--- quantity, weight), the order the stand-in's ledger adds them in, so that a
--- balance is the same on both engines whatever plan reads the movements;
--- whole quantities add exactly either way.
 CREATE FUNCTION karve."karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual"(
     empresa bigint, almoxarifado bigint, material bigint, dia double precision)
 RETURNS TABLE (quantidade double precision) LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT sum(m.quantidade ORDER BY m.data, m.codigo_empresa, m.quantidade, m.peso)
-      FROM karve_mat.movimento_estoque m
+    SELECT sum(m.quantidade::numeric)::double precision FROM karve_mat.movimento_estoque m
      WHERE m.codigo_empresa = $1 AND m.codigo_almoxarifado = $2 AND m.codigo_material = $3
        AND m.data < floor($4) + 1
     HAVING count(*) > 0
@@ -142,8 +137,7 @@ $$;
 CREATE FUNCTION karve."karve_mat.saldo_anterior"(
     material bigint, almoxarifado bigint, dia double precision)
 RETURNS double precision LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT sum(m.peso ORDER BY m.data, m.codigo_empresa, m.quantidade, m.peso)
-      FROM karve_mat.movimento_estoque m
+    SELECT sum(m.peso::numeric)::double precision FROM karve_mat.movimento_estoque m
      WHERE m.codigo_almoxarifado = $2 AND m.codigo_material = $1 AND m.data < floor($3) + 1
 $$;
 
@@ -178,10 +172,8 @@ RETURNS TABLE (empresa bigint, almoxarifado bigint, material bigint, valor doubl
                valor_outro_dia double precision)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT m.codigo_empresa, m.codigo_almoxarifado, m.codigo_material,
-           sum(m.quantidade ORDER BY m.data, m.codigo_empresa, m.quantidade, m.peso)
-               FILTER (WHERE m.data < floor($1) + 1),
-           sum(m.quantidade ORDER BY m.data, m.codigo_empresa, m.quantidade, m.peso)
-               FILTER (WHERE m.data < floor($2) + 1)
+           (sum(m.quantidade::numeric) FILTER (WHERE m.data < floor($1) + 1))::double precision,
+           (sum(m.quantidade::numeric) FILTER (WHERE m.data < floor($2) + 1))::double precision
       FROM karve_mat.movimento_estoque m
      WHERE m.data < greatest(floor($1), floor($2)) + 1
      GROUP BY m.codigo_empresa, m.codigo_almoxarifado, m.codigo_material
@@ -193,10 +185,8 @@ RETURNS TABLE (material bigint, almoxarifado bigint, valor double precision,
                valor_outro_dia double precision)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT m.codigo_material, m.codigo_almoxarifado,
-           sum(m.peso ORDER BY m.data, m.codigo_empresa, m.quantidade, m.peso)
-               FILTER (WHERE m.data < floor($1) + 1),
-           sum(m.peso ORDER BY m.data, m.codigo_empresa, m.quantidade, m.peso)
-               FILTER (WHERE m.data < floor($2) + 1)
+           (sum(m.peso::numeric) FILTER (WHERE m.data < floor($1) + 1))::double precision,
+           (sum(m.peso::numeric) FILTER (WHERE m.data < floor($2) + 1))::double precision
       FROM karve_mat.movimento_estoque m
      WHERE m.data < greatest(floor($1), floor($2)) + 1
      GROUP BY m.codigo_material, m.codigo_almoxarifado
