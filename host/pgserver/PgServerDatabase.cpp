@@ -340,10 +340,10 @@ QString PgServerDatabase::create(const QString& uri,
     exec(pg.conn, QStringLiteral("SET LOCAL search_path TO karve_oracle, pg_catalog, karve"));
     exec(pg.conn, PgHostRoutines::definitions());
     exec(pg.conn, QStringLiteral("COMMIT"));
-    // Statistics for the planner, and every page marked visible so that
-    // index-only scans skip the table from the first statement on.
+    // Statistics for the planner. No VACUUM: marking the pages visible makes
+    // other plans cheaper, and sums of doubles follow the order a plan reads.
     for (const QString& table : created)
-        exec(pg.conn, QStringLiteral("VACUUM ANALYZE %1").arg(table));
+        exec(pg.conn, QStringLiteral("ANALYZE %1").arg(table));
     return password;
 }
 
