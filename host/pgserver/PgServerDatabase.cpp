@@ -57,6 +57,20 @@ void exec(PGconn* conn, const QString& sql) {
                             .arg(firstLine(PQerrorMessage(conn))));
 }
 
+// Indexes only the server has: the planner reads these rows without
+// visiting the table (an index-only scan) or finds a few rows without reading
+// them all, where the stand-in walks its rows in memory anyway.
+const char* const kServerIndexes[] = {
+    // The returned and complementary billing lines of a period.
+    "CREATE INDEX v_relacao_faturamento_deducao ON karve_ven.v_relacao_faturamento "
+    "(operacao_categoria, data_faturamento) INCLUDE (codigo_empresa, codigo_material, "
+    "sequencial_linha, codigo_produto, quantidade_devolvida, peso_devolvido, "
+    "quantidade_unitaria, quantidade_peso, valor_produto_item, valor_frete, icms_st, "
+    "valor_ipi, despesas_acessorias)",
+    // Cancelled and returned invoices, which exclude their receivables.
+    "CREATE INDEX nota_saida_situacao ON karve_mat.nota_saida (situacao, sequencial_nota_saida)",
+};
+
 QStringList column(PGconn* conn, const char* sql) {
     PGresult* r = PQexec(conn, sql);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
@@ -321,10 +335,13 @@ QString PgServerDatabase::create(const QString& uri,
             if (!clausulaIndex.match(index).hasMatch())
                 exec(pg.conn, index);
     }
+    for (const char* index : kServerIndexes)
+        exec(pg.conn, QString::fromLatin1(index));
     exec(pg.conn, QStringLiteral("SET LOCAL search_path TO karve_oracle, pg_catalog, karve"));
     exec(pg.conn, PgHostRoutines::definitions());
     exec(pg.conn, QStringLiteral("COMMIT"));
-    // Statistics for the planner.
+    // Statistics for the planner. No VACUUM: marking the pages visible makes
+    // other plans cheaper, and sums of doubles follow the order a plan reads.
     for (const QString& table : created)
         exec(pg.conn, QStringLiteral("ANALYZE %1").arg(table));
     return password;

@@ -262,6 +262,12 @@ private Q_SLOTS:
         QTest::newRow("round half away from zero")
             << "select round(2.5) + round(-2.5, 0) + round(0.125, 2) from dual" << QVariantMap{}
             << "0.13";
+        QTest::newRow("round of a written half stored just below it")
+            << "select round(1.005, 2) * 1000 + round(-2.675, 2) from dual" << QVariantMap{}
+            << "1007.32";
+        QTest::newRow("round away from a half")
+            << "select round(1234.56789, 3) + round(-0.4449, 3) + round(98765.4321, 0) from dual"
+            << QVariantMap{} << "99999.123";
         QTest::newRow("empty text is null")
             << "select nvl('', 'x') from dual" << QVariantMap{} << "x";
         QTest::newRow("LIKE compares with case")

@@ -46,9 +46,21 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT pg_catalog.round($1::numeric)::double precision
 $$;
 
+-- A scaled value below 1e15 whose fraction is farther from one half than its
+-- 15-digit decimal can be (5e-15 of it) rounds to the same whole number as
+-- that decimal, and the quotient by a power of ten is the double nearest the
+-- decimal quotient: that common case stays in doubles (+0 as the decimal
+-- path gives, never -0). Decimals are slow and run only near a half.
 CREATE FUNCTION karve_oracle.round(x double precision, digits integer)
 RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN $2 > 15 THEN $1
+                WHEN $2 >= 0 AND abs($1 * 10::double precision ^ $2) < 1e15::double precision
+                     AND abs(abs($1 * 10::double precision ^ $2)
+                             - pg_catalog.floor(abs($1 * 10::double precision ^ $2))
+                             - 0.5::double precision)
+                         > 1e-13::double precision * abs($1 * 10::double precision ^ $2)
+                    THEN pg_catalog.round($1 * 10::double precision ^ $2)
+                         / 10::double precision ^ $2 + 0::double precision
                 WHEN $2 >= 0 THEN (pg_catalog.round(($1 * 10::double precision ^ $2)::numeric)
                                    / 10::numeric ^ $2)::double precision
                 ELSE (pg_catalog.round(($1 / 10::double precision ^ (-$2))::numeric)
