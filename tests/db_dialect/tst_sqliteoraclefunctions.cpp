@@ -406,7 +406,7 @@ namespace {
 
 // Rounding and truncation by the book: the scaled value and the result both
 // written with 15 significant digits and read back, so that binary noise
-// never decides a digit.
+// never decides a digit; a zero is a plain zero, never a negative one.
 double byDecimalText(double value, int digits, bool round) {
     auto clean = [](double v) {
         char text[64];
@@ -417,7 +417,8 @@ double byDecimalText(double value, int digits, bool round) {
     };
     const double factor = std::pow(10.0, digits);
     const double up = clean(value * factor);
-    return clean((round ? std::round(up) : std::trunc(up)) / factor);
+    const double out = clean((round ? std::round(up) : std::trunc(up)) / factor);
+    return out == 0.0 ? 0.0 : out; // no negative zero
 }
 
 } // namespace
@@ -466,7 +467,8 @@ void TestSqliteOracleFunctions::roundingActsOnWrittenDecimal() {
         const double round = OracleFormat::roundHalfAway(v, digits);
         const double trunc = OracleFormat::truncate(v, digits);
         if (round != byDecimalText(v, digits, true) || trunc != byDecimalText(v, digits, false) ||
-            std::signbit(round) != std::signbit(byDecimalText(v, digits, true)))
+            std::signbit(round) != std::signbit(byDecimalText(v, digits, true)) ||
+            std::signbit(trunc) != std::signbit(byDecimalText(v, digits, false)))
             QFAIL(qPrintable(QStringLiteral("%1 at %2 places: round %3 (expected %4), trunc %5 "
                                             "(expected %6)")
                                  .arg(v, 0, 'g', 17)

@@ -159,12 +159,16 @@ int elementWidth(DateElement e) {
 
 } // namespace
 
+// The server's numbers have no negative zero: -0.004 rounded to two places
+// is 0, as the other engine gives it.
 double OracleFormat::roundHalfAway(double value, int digits) {
-    return scaled(value, digits, roundAway);
+    const double out = scaled(value, digits, roundAway);
+    return out == 0.0 ? 0.0 : out;
 }
 
 double OracleFormat::truncate(double value, int digits) {
-    return scaled(value, digits, truncZero);
+    const double out = scaled(value, digits, truncZero);
+    return out == 0.0 ? 0.0 : out;
 }
 
 bool OracleFormat::parseNumber(const QString& text, Number* out) {
