@@ -37,11 +37,15 @@ void ComponentTransaction::finishReading() {
             reading->bufferRemainingRows();
 }
 
-void ComponentTransaction::endQuietly() {
+QSqlDatabase ComponentTransaction::beginEnding() {
     if (!m_active)
-        return;
+        return QSqlDatabase();
     m_active = false;
-    QSqlDatabase db = openDatabase();
+    return openDatabase();
+}
+
+void ComponentTransaction::endQuietly() {
+    QSqlDatabase db = beginEnding();
     if (!db.isValid())
         return;
     try {

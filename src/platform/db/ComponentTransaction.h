@@ -20,6 +20,9 @@ protected:
 
     // The connection, while it is still open.
     QSqlDatabase openDatabase() const;
+    // Marks the transaction ended and returns the connection to commit on;
+    // an invalid database when it was ended already or the connection closed.
+    QSqlDatabase beginEnding();
     // Reads the rest of a result the connection is still streaming.
     void finishReading();
     // Ends the transaction if it is still open: commits (rolls back when the

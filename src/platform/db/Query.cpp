@@ -45,13 +45,13 @@ Translation translated(const QString& text, Dialect dialect) {
     }
     Translation out;
     const bool postgres = dialect == Dialect::Postgres || dialect == Dialect::PostgresPerCall;
-    out.statements =
-        dialect == Dialect::Oracle ? QStringList{text}
-        : dialect == Dialect::Postgres
-            ? OracleDialectAdapter::adapt(text, OracleDialectAdapter::Target::Postgres)
-        : dialect == Dialect::PostgresPerCall
-            ? OracleDialectAdapter::adapt(text, OracleDialectAdapter::Target::PostgresPerCall)
-            : OracleDialectAdapter::adapt(text, OracleDialectAdapter::Target::Sqlite);
+    using Target = OracleDialectAdapter::Target;
+    out.statements = dialect == Dialect::Oracle
+                         ? QStringList{text}
+                         : OracleDialectAdapter::adapt(
+                               text, dialect == Dialect::Postgres          ? Target::Postgres
+                                     : dialect == Dialect::PostgresPerCall ? Target::PostgresPerCall
+                                                                           : Target::Sqlite);
     if (!postgres)
         for (const QString& statement : out.statements)
             out.positional.append(SqlParameterParser::toPositional(statement));

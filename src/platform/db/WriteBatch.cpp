@@ -15,10 +15,7 @@ WriteBatch::~WriteBatch() {
 }
 
 void WriteBatch::commit() {
-    if (!m_active)
-        return;
-    m_active = false;
-    QSqlDatabase db = openDatabase();
+    QSqlDatabase db = beginEnding();
     if (!db.isValid())
         return;
     finishReading();

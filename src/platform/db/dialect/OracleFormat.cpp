@@ -49,7 +49,7 @@ bool settlesUncleaned(double scaledValue, double (*op)(double)) {
     return edge > magnitude * 1e-14 + 1e-300;
 }
 
-double scaled(double value, int digits, double (*op)(double)) {
+double scaledSigned(double value, int digits, double (*op)(double)) {
     if (!std::isfinite(value) || digits > 15)
         return value;
     if (digits < -300)
@@ -63,6 +63,13 @@ double scaled(double value, int digits, double (*op)(double)) {
     }
     const double factor = std::pow(10.0, -digits);
     return decimalClean(op(decimalClean(value / factor)) * factor);
+}
+
+// The server's numbers have no negative zero: -0.004 rounded to two places
+// is 0, as the other engine gives it.
+double scaled(double value, int digits, double (*op)(double)) {
+    const double out = scaledSigned(value, digits, op);
+    return out == 0.0 ? 0.0 : out;
 }
 
 bool isDigit(QChar c) {
@@ -159,16 +166,12 @@ int elementWidth(DateElement e) {
 
 } // namespace
 
-// The server's numbers have no negative zero: -0.004 rounded to two places
-// is 0, as the other engine gives it.
 double OracleFormat::roundHalfAway(double value, int digits) {
-    const double out = scaled(value, digits, roundAway);
-    return out == 0.0 ? 0.0 : out;
+    return scaled(value, digits, roundAway);
 }
 
 double OracleFormat::truncate(double value, int digits) {
-    const double out = scaled(value, digits, truncZero);
-    return out == 0.0 ? 0.0 : out;
+    return scaled(value, digits, truncZero);
 }
 
 bool OracleFormat::parseNumber(const QString& text, Number* out) {
