@@ -4,10 +4,12 @@
 #include "Field.h"
 #include "OracleDialectAdapter.h"
 #include "Query.h"
+#include "ReadSnapshot.h"
 #include "ServerTestDatabase.h"
 #include "Session.h"
 #include "TestDatabase.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
 
@@ -433,6 +435,44 @@ private Q_SLOTS:
             const int n = i + 1;
             QCOMPARE(sum, QString::number(100 * i * n + n * (n - 1) / 2));
         }
+    }
+
+    // A session the server ends: the run that meets it tells the server's
+    // reason, and every later one says the connection is closed instead of
+    // failing without a word.
+    void sessionEndedByTheServer() {
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set");
+        karve::db::ParamList params;
+        params.setValue(QStringLiteral("URI"), karve::test::ServerTestDatabase::scratchUri());
+        params.setValue(QStringLiteral("USER NAME"), QStringLiteral("KARVE"));
+        Engine ended;
+        karve::db::Connection* c = karve::db::Session::defaultSession().openConnection(
+            QStringLiteral("POSTGRESQL"), params);
+        adopt(ended, c->handle(), QStringLiteral("Encerrada"));
+        QSqlQuery pid(c->database());
+        QVERIFY(pid.exec(QStringLiteral("select pg_backend_pid()")) && pid.next());
+        QSqlQuery end(m_server.server->connection()->database());
+        QVERIFY(end.exec(
+            QStringLiteral("select pg_terminate_backend(%1)").arg(pid.value(0).toLongLong())));
+
+        const QString sql = QStringLiteral("SELECT 1 FROM DUAL");
+        QVERIFY2(answer(ended.alias(), sql, {}).contains(QStringLiteral("terminat")),
+                 qPrintable(answer(ended.alias(), sql, {})));
+        for (int i = 0; i < 2; ++i) {
+            const QString again = answer(ended.alias(), sql, {});
+            QVERIFY2(again.contains(QStringLiteral("connection to the database is closed")),
+                     qPrintable(again));
+        }
+        try {
+            karve::db::ReadSnapshot snapshot(ended.alias());
+            QFAIL("a snapshot began on a closed connection");
+        } catch (const karve::Exception& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("connection to the database is closed")),
+                     qPrintable(e.message()));
+        }
+        // The other sessions go on.
+        QCOMPARE(answer(m_server.alias(), sql, {}), QStringLiteral("1"));
     }
 };
 

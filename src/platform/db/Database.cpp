@@ -32,6 +32,12 @@ void Database::setParams(const ParamList& params) {
 Connection* Database::requireConnection() const {
     if (!m_connection)
         throw EDatabaseError(QStringLiteral("Database %1 is not connected").arg(m_alias));
+    // The driver closes a connection the server ended; what is run on it after
+    // that fails without any text of its own.
+    if (!m_connection->database().isOpen())
+        throw EDatabaseError(QStringLiteral(
+            "The connection to the database is closed: the server ended the session or the "
+            "network dropped it. Connect again (start the program again) to go on."));
     return m_connection;
 }
 
