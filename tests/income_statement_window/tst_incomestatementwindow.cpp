@@ -566,6 +566,34 @@ private Q_SLOTS:
         QVERIFY(w->dados());
     }
 
+    // The statement is read under the wait cursor; the message that follows
+    // it, and the error dialog when the read fails, see the usual cursor.
+    void waitCursorOnlyWhileTheStatementIsRead() {
+        const auto cursor = [] {
+            const QCursor* c = QApplication::overrideCursor();
+            return c ? int(c->shape()) : -1;
+        };
+        QList<int> atMessages;
+        const auto previous =
+            ui::MessageService::setHandler([&](const ui::MessageService::Request&) {
+                atMessages << cursor();
+                return ui::ModalResult::Ok;
+            });
+        QVERIFY_THROWS_EXCEPTION(EAbort, w->B_VisualizaClick(w->B_Visualiza)); // no data
+        QList<int> whileReading;
+        QObject::connect(w->dados()->relatorio(), &karve::db::Query::opened,
+                         [&] { whileReading << cursor(); });
+        QVERIFY_THROWS_EXCEPTION(EAbort, w->B_VisualizaClick(w->B_Visualiza));
+        QCOMPARE(whileReading, QList<int>{Qt::WaitCursor});
+        QCOMPARE(atMessages, (QList<int>{-1, -1}));
+        QCOMPARE(cursor(), -1);
+
+        db->exec(QStringLiteral("drop table karve_mat.estoque"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, w->B_VisualizaClick(w->B_Visualiza));
+        QCOMPARE(cursor(), -1);
+        ui::MessageService::setHandler(previous);
+    }
+
     void nonIntegerLineStopsTheRun_data() {
         QTest::addColumn<QString>("memo");
         QTest::addColumn<QString>("lines");

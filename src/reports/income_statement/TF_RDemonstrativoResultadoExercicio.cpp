@@ -26,6 +26,7 @@
 #include "ReportPrintJob.h"
 #include "TF_Preview.h"
 #include "TNumEdit.h"
+#include "WaitCursor.h"
 #include "WriteBatch.h"
 
 #include <QButtonGroup>
@@ -916,7 +917,12 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
     // by name), so the logo is fetched once per window.
     if (!m_dados)
         m_dados = std::make_unique<IncomeStatementData>();
-    m_dados->open(parametros()); // the lists were written above
+    {
+        // A server may take seconds over a year of movements; the window
+        // shows it is busy until the figures are in.
+        karve::ui::WaitCursor espera;
+        m_dados->open(parametros()); // the lists were written above
+    }
     if (m_dados->relatorio()->isEmpty()) {
         MessageService::information(QStringLiteral(
             "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."));
@@ -974,7 +980,10 @@ void TF_RDemonstrativoResultadoExercicio::executarComparativo(bool imprimir) {
     // The report reads the statement; both are replaced together.
     m_relatorioComparativo.reset();
     m_comparativo = std::make_unique<ComparativeStatement>();
-    m_comparativo->run(parametros(), comparativo());
+    {
+        karve::ui::WaitCursor espera;
+        m_comparativo->run(parametros(), comparativo());
+    }
     bool semDados = true;
     for (const IncomeStatementFigures& coluna : m_comparativo->columns())
         semDados = semDados && coluna.query(IncomeStatementFigures::Relatorio).rows.isEmpty();
