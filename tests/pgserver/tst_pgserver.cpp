@@ -11,6 +11,8 @@
 
 #include <QSqlQuery>
 #include <QtTest>
+#include <cstring>
+#include <libpq-fe.h>
 #include <memory>
 
 using karve::db::OracleDialectAdapter;
@@ -435,6 +437,63 @@ private Q_SLOTS:
             const int n = i + 1;
             QCOMPARE(sum, QString::number(100 * i * n + n * (n - 1) / 2));
         }
+    }
+
+    // A large table's sum of doubles comes out the same whatever other
+    // sessions do: another program's read of the table that was cut short
+    // leaves the server's shared read position in its middle, and a read
+    // split among parallel workers adds in no fixed order. Every read of
+    // this module's sessions adds in the table's own order.
+    void largeSumsDoNotDependOnOtherSessions() {
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set");
+        PGconn* other = PQconnectdb(karve::test::ServerTestDatabase::scratchUri().toUtf8());
+        QVERIFY2(PQstatus(other) == CONNECTION_OK, PQerrorMessage(other));
+        const auto run = [other](const char* sql) {
+            PGresult* r = PQexec(other, sql);
+            const ExecStatusType status = PQresultStatus(r);
+            const QByteArray value = status == PGRES_TUPLES_OK && PQntuples(r) > 0
+                                         ? QByteArray(PQgetvalue(r, 0, 0))
+                                         : QByteArray();
+            PQclear(r);
+            return std::make_pair(status, value);
+        };
+        // Larger than a quarter of the server's default buffers, where reads
+        // start at the shared position; magnitudes that make the order count.
+        QCOMPARE(run("DROP TABLE IF EXISTS public.soma_ordem").first, PGRES_COMMAND_OK);
+        QCOMPARE(run("CREATE TABLE public.soma_ordem AS SELECT sin(i) * 10 ^ (i % 13) AS x, "
+                     "repeat('x', 120) AS pad FROM generate_series(1, 400000) i")
+                     .first,
+                 PGRES_COMMAND_OK);
+        QCOMPARE(run("ANALYZE public.soma_ordem").first, PGRES_COMMAND_OK);
+        const auto [status, text] =
+            run("SELECT float8send(sum(x ORDER BY ctid)) FROM public.soma_ordem");
+        QCOMPARE(status, PGRES_TUPLES_OK);
+        double inOrder = 0; // the sum in the table's order, as the server sends its bits
+        QCOMPARE(text.size(), 18);
+        const QByteArray bits = QByteArray::fromHex(text.mid(2));
+        quint64 word = 0;
+        for (char c : bits)
+            word = (word << 8) | quint8(c);
+        std::memcpy(&inOrder, &word, sizeof inOrder);
+
+        for (int i = 0; i < 3; ++i) {
+            run("SET statement_timeout = 20");
+            QCOMPARE(run("SELECT count(*) FROM public.soma_ordem WHERE md5(pad || x) <> ''").first,
+                     PGRES_FATAL_ERROR);
+            run("SET statement_timeout = 0");
+            karve::db::Query q;
+            q.setDatabaseName(m_server.alias());
+            q.setSqlText(QStringLiteral("SELECT SUM(X) FROM SOMA_ORDEM"));
+            q.open();
+            const double sum = q.field(0)->asFloat();
+            QVERIFY2(std::memcmp(&sum, &inOrder, sizeof sum) == 0,
+                     qPrintable(QStringLiteral("%1 instead of %2")
+                                    .arg(sum, 0, 'g', 17)
+                                    .arg(inOrder, 0, 'g', 17)));
+        }
+        run("DROP TABLE public.soma_ordem");
+        PQfinish(other);
     }
 
     // A session the server ends: the run that meets it tells the server's
