@@ -171,9 +171,33 @@ CREATE FUNCTION karve."karve_mat.pkg_saldo_estoque.saldos_estoque_atual"(
 RETURNS TABLE (empresa bigint, almoxarifado bigint, material bigint, valor double precision,
                valor_outro_dia double precision)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    -- Quantities are mostly whole numbers: below 2^20 their sum as doubles is
+    -- exact, the same as their decimal sum, at a fraction of its cost; the
+    -- other quantities of a key are added as decimals, with that exact whole
+    -- part joining them.
     SELECT m.codigo_empresa, m.codigo_almoxarifado, m.codigo_material,
-           (sum(m.quantidade::numeric) FILTER (WHERE m.data < floor($1) + 1))::double precision,
-           (sum(m.quantidade::numeric) FILTER (WHERE m.data < floor($2) + 1))::double precision
+           CASE WHEN count(*) FILTER (WHERE m.data < floor($1) + 1
+                                      AND NOT (m.quantidade = trunc(m.quantidade)
+                                               AND abs(m.quantidade) < 1048576)) = 0
+                THEN sum(m.quantidade) FILTER (WHERE m.data < floor($1) + 1)
+                ELSE (coalesce(sum(m.quantidade) FILTER (WHERE m.data < floor($1) + 1
+                                   AND m.quantidade = trunc(m.quantidade)
+                                   AND abs(m.quantidade) < 1048576), 0)::bigint::numeric
+                      + sum(m.quantidade::numeric) FILTER (WHERE m.data < floor($1) + 1
+                                   AND NOT (m.quantidade = trunc(m.quantidade)
+                                            AND abs(m.quantidade) < 1048576)))::double precision
+           END,
+           CASE WHEN count(*) FILTER (WHERE m.data < floor($2) + 1
+                                      AND NOT (m.quantidade = trunc(m.quantidade)
+                                               AND abs(m.quantidade) < 1048576)) = 0
+                THEN sum(m.quantidade) FILTER (WHERE m.data < floor($2) + 1)
+                ELSE (coalesce(sum(m.quantidade) FILTER (WHERE m.data < floor($2) + 1
+                                   AND m.quantidade = trunc(m.quantidade)
+                                   AND abs(m.quantidade) < 1048576), 0)::bigint::numeric
+                      + sum(m.quantidade::numeric) FILTER (WHERE m.data < floor($2) + 1
+                                   AND NOT (m.quantidade = trunc(m.quantidade)
+                                            AND abs(m.quantidade) < 1048576)))::double precision
+           END
       FROM karve_mat.movimento_estoque m
      WHERE m.data < greatest(floor($1), floor($2)) + 1
      GROUP BY m.codigo_empresa, m.codigo_almoxarifado, m.codigo_material

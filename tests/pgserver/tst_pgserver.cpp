@@ -9,6 +9,7 @@
 #include "Session.h"
 #include "TestDatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 #include <cstring>
@@ -437,6 +438,77 @@ private Q_SLOTS:
             const int n = i + 1;
             QCOMPARE(sum, QString::number(100 * i * n + n * (n - 1) / 2));
         }
+    }
+
+    // The balances of every key equal the exact decimal sums of the key's
+    // quantities, bit for bit, whatever the quantities: whole numbers small
+    // and large, fractions whose sum as doubles is off, signed zeros, and keys
+    // without movements by the first day.
+    void quantityBalancesOfEveryKeyAreDecimalSums() {
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set");
+        QSqlQuery q(m_server.server->connection()->database());
+        const auto exec = [&q](const QString& sql) {
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        };
+        // material, quantity, day offset: rows up to offset 0 count for the
+        // first day. A whole number of 16 digits is written with 15 when it
+        // becomes a decimal.
+        const struct {
+            int material;
+            const char* quantity;
+            int offset;
+        } rows[] = {
+            {20, "5", -3},
+            {20, "-2", -1},
+            {20, "1048575", 0},
+            {20, "7", 2},
+            {21, "0.1", -2},
+            {21, "0.1", -1},
+            {21, "0.1", 0},
+            {21, "3", 0},
+            {21, "0.2", 1},
+            {22, "1048576", -1},
+            {22, "-3e15", 0},
+            {22, "1", 1},
+            {23, "1000000000000001", -1},
+            {23, "3", 0},
+            {24, "-0.0", -1},
+            {24, "0", 1},
+            {25, "2.5", 1},
+            {25, "-1", 2},
+            {26, "4455.6", 0},
+            {26, "1e-7", 0},
+            {26, "'NaN'", 1},
+        };
+        int sequence = 100;
+        for (const auto& r : rows)
+            exec(QStringLiteral("insert into karve_mat.movimento_estoque (sequencial_movimento, "
+                                "codigo_empresa, codigo_almoxarifado, codigo_material, data, "
+                                "quantidade, peso, valor) values (%4, 1, 3, %1, %2, %3, 0, 0)")
+                     .arg(r.material)
+                     .arg(D + r.offset, 0, 'f', 1)
+                     .arg(QString::fromLatin1(r.quantity))
+                     .arg(++sequence));
+        exec(QStringLiteral(
+                 "select count(*), count(*) filter (where float8send(f.valor) is distinct from "
+                 "float8send(r.a) or float8send(f.valor_outro_dia) is distinct from "
+                 "float8send(r.b)) from karve.\"karve_mat.pkg_saldo_estoque."
+                 "saldos_estoque_atual\"(%1, %2) f join (select codigo_empresa, "
+                 "codigo_almoxarifado, codigo_material, (sum(quantidade::numeric) filter (where "
+                 "data < %1 + 1))::float8 a, (sum(quantidade::numeric) filter (where data < %2 + "
+                 "1))::float8 b from karve_mat.movimento_estoque where data < %2 + 1 group by 1, "
+                 "2, 3) r on (r.codigo_empresa, r.codigo_almoxarifado, r.codigo_material) = "
+                 "(f.empresa, f.almoxarifado, f.material) where f.almoxarifado = 3")
+                 .arg(D, 0, 'f', 1)
+                 .arg(D + 2, 0, 'f', 1));
+        QVERIFY(q.next());
+        const int keys = q.value(0).toInt();
+        const int differing = q.value(1).toInt();
+        exec(QStringLiteral(
+            "delete from karve_mat.movimento_estoque where codigo_almoxarifado = 3"));
+        QCOMPARE(keys, 7);
+        QCOMPARE(differing, 0);
     }
 
     // A large table's sum of doubles comes out the same whatever other
