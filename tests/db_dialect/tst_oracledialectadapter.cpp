@@ -26,6 +26,8 @@ private Q_SLOTS:
     void nestedDecodes();
     void stockRoutineJoins_data();
     void stockRoutineJoins();
+    void conversionJoins_data();
+    void conversionJoins();
 };
 
 void TestOracleDialectAdapter::moduleStatements_data() {
@@ -422,6 +424,64 @@ void TestOracleDialectAdapter::stockRoutineJoins() {
                  .value(0)
                  .contains(QLatin1String("karve_junta")),
              false);
+}
+
+void TestOracleDialectAdapter::conversionJoins_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("expected");
+    const QString call = QStringLiteral(
+        "karve_mat.pkg_conta_corrente_estoque.quantidade_convertida(i.m, i.q * 2, i.u)");
+    const QString called = QStringLiteral(
+        "\"karve_mat.pkg_conta_corrente_estoque.quantidade_convertida\"(i.m, i.q * 2, i.u)");
+    const QString product = QStringLiteral(
+        "CAST(i.q * 2 AS double precision) * coalesce(\"karve_conversao_1\".fator, 1)");
+    const QString join = QStringLiteral(
+        "LEFT JOIN karve_mat.conversao_unidade \"karve_conversao_1\" ON "
+        "\"karve_conversao_1\".codigo_material = i.m AND \"karve_conversao_1\".unidade = i.u ");
+    QTest::newRow("sum of a grouped block")
+        << QString(QStringLiteral("select g, nvl(sum(") + call +
+                   QStringLiteral("), 0) p from item i join nota n on n.id = i.n where n.s = 'F' "
+                                  "group by g"))
+        << QString(QStringLiteral("select g, nvl(sum(") + product +
+                   QStringLiteral("), 0) p from item i join nota n on n.id = i.n ") + join +
+                   QStringLiteral("where n.s = 'F' group by g"));
+    QTest::newRow("sum of a block in a WITH")
+        << QString(QStringLiteral("with c as (select sum(") + call +
+                   QStringLiteral(") p from item i) select p from c"))
+        << QString(QStringLiteral("with c as (select sum(") + product +
+                   QStringLiteral(") p from item i ") + join + QStringLiteral(") select p from c"));
+    // Each of these keeps calling the routine per row.
+    QTest::newRow("outside a sum")
+        << QString(QStringLiteral("select ") + call + QStringLiteral(" from item i"))
+        << QString(QStringLiteral("select ") + called + QStringLiteral(" from item i"));
+    QTest::newRow("part of a sum's argument")
+        << QString(QStringLiteral("select sum(1 + ") + call + QStringLiteral(") from item i"))
+        << QString(QStringLiteral("select sum(1 + ") + called + QStringLiteral(") from item i"));
+    QTest::newRow("key not a column")
+        << QStringLiteral("select sum(karve_mat.pkg_conta_corrente_estoque.quantidade_convertida("
+                          "10, i.q, i.u)) from item i")
+        << QStringLiteral("select sum(\"karve_mat.pkg_conta_corrente_estoque."
+                          "quantidade_convertida\"(10, i.q, i.u)) from item i");
+    QTest::newRow("comma join") << QString(QStringLiteral("select sum(") + call +
+                                           QStringLiteral(") from item i, nota n"))
+                                << QString(QStringLiteral("select sum(") + called +
+                                           QStringLiteral(") from item i, nota n"));
+    QTest::newRow("keys of an enclosing query")
+        << QString(QStringLiteral("select (select sum(") + call +
+                   QStringLiteral(") from nota n) from item i"))
+        << QString(QStringLiteral("select (select sum(") + called +
+                   QStringLiteral(") from nota n) from item i"));
+}
+
+// On the server a unit conversion summed over a block's rows joins the
+// factors instead of looking each one up; elsewhere the call stays.
+void TestOracleDialectAdapter::conversionJoins() {
+    QFETCH(QString, oracle);
+    QFETCH(QString, expected);
+    QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::Postgres),
+             QStringList{expected});
+    QVERIFY(
+        !OracleDialectAdapter::adapt(oracle).value(0).contains(QLatin1String("JOIN karve_mat")));
 }
 
 QTEST_GUILESS_MAIN(TestOracleDialectAdapter)

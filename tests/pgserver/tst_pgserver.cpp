@@ -238,6 +238,17 @@ private Q_SLOTS:
             << "select karve_mat.pkg_conta_corrente_estoque.quantidade_convertida(10, 4, 'KG') "
                "from dual"
             << QVariantMap{} << "4";
+        // Summed over a block's rows, the server joins the factors instead.
+        QTest::newRow("quantidade_convertida summed, with factor")
+            << "select sum(karve_mat.pkg_conta_corrente_estoque.quantidade_convertida("
+               "c.codigo_material, 4, c.unidade)) from karve_mat.conversao_unidade c group by "
+               "c.codigo_material"
+            << QVariantMap{} << "50";
+        QTest::newRow("quantidade_convertida summed, without factor")
+            << "select sum(karve_mat.pkg_conta_corrente_estoque.quantidade_convertida("
+               "m.codigo_material, m.quantidade, m.tipo_movimento)) from "
+               "karve_mat.movimento_estoque m where m.codigo_material = 10"
+            << QVariantMap{} << "10";
         QTest::newRow("permissao_empresa granted")
             << "select karve.permissao_empresa(1) from dual" << QVariantMap{} << "1";
         QTest::newRow("permissao_empresa refused")

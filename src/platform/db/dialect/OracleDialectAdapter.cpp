@@ -487,8 +487,8 @@ struct SelectBlock {
 
 // The SELECT whose select list holds position at, with its FROM clause; false
 // when at is elsewhere or the block is not one a join may be added to
-// (grouped, "*", FROM items separated by commas).
-bool selectBlockOf(const Tokens& t, int at, SelectBlock* b) {
+// ("*", FROM items separated by commas, and grouped unless allowed).
+bool selectBlockOf(const Tokens& t, int at, SelectBlock* b, bool groupedToo = false) {
     static const QSet<QString> notSelectList{
         QStringLiteral("FROM"),   QStringLiteral("WHERE"),     QStringLiteral("GROUP"),
         QStringLiteral("HAVING"), QStringLiteral("ON"),        QStringLiteral("BY"),
@@ -542,7 +542,7 @@ bool selectBlockOf(const Tokens& t, int at, SelectBlock* b) {
         if (isPunct(tok, ','))
             return false;
         if (clauseEnders.contains(upperWord(tok))) {
-            if (isWord(tok, "GROUP") || isWord(tok, "HAVING"))
+            if (!groupedToo && (isWord(tok, "GROUP") || isWord(tok, "HAVING")))
                 return false;
             b->fromEnd = k;
             break;
@@ -562,7 +562,7 @@ bool selectBlockOf(const Tokens& t, int at, SelectBlock* b) {
         } else if (isPunct(tok, ')') || isPunct(tok, ';') || isWord(tok, "UNION") ||
                    isWord(tok, "INTERSECT") || isWord(tok, "EXCEPT") || isWord(tok, "MINUS")) {
             break;
-        } else if (isWord(tok, "GROUP") || isWord(tok, "HAVING")) {
+        } else if (!groupedToo && (isWord(tok, "GROUP") || isWord(tok, "HAVING"))) {
             return false;
         }
     }
@@ -711,6 +711,59 @@ void routineJoins(Tokens& t) {
         const Tokens replacement = lex(value);
         replaceRange(t, call.first, call.last, replacement);
         i = call.first + replacement.size() - 1;
+    }
+}
+
+// ---- PostgreSQL: unit conversions answered by a join -----------------------
+
+// quantidade_convertida(material, quantity, unit) multiplies the quantity by
+// the material's factor for the unit (1 without one). Called per row, the
+// server runs its lookup as a query of its own each time; a sum over the
+// rows of a block joins the factors instead. The factor table's key is
+// (material, unit), so the join finds at most one factor per row and the
+// rows the sum adds stay the same.
+constexpr const char* kConversion = "karve_mat.pkg_conta_corrente_estoque.quantidade_convertida";
+
+void conversionJoins(Tokens& t) {
+    int count = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        const SqlToken& name = t.at(i);
+        if (name.kind != SqlTokenKind::QuotedIdentifier ||
+            unquote(name) != QLatin1String(kConversion))
+            continue;
+        const int open = nextSig(t, i);
+        if (open >= t.size() || !isPunct(t.at(open), '('))
+            continue;
+        const int close = matchClose(t, open, t.size());
+        const int sumOpen = prevSig(t, i);
+        const int sum = sumOpen >= 0 ? prevSig(t, sumOpen) : -1;
+        const int sumClose = close >= 0 ? nextSig(t, close) : t.size();
+        // Only the whole argument of a SUM: the factor is then read per row
+        // even in a grouped block.
+        if (close < 0 || sum < 0 || !isPunct(t.at(sumOpen), '(') || !isWord(t.at(sum), "SUM") ||
+            (sum > 0 && isPunct(t.at(prevSig(t, sum)), '.')) || sumClose >= t.size() ||
+            !isPunct(t.at(sumClose), ')'))
+            continue;
+        const QList<Tokens> args = callArguments(t, open, close);
+        SelectBlock block;
+        if (args.size() != 3 || !isQualifiedColumn(args.at(0)) || !isQualifiedColumn(args.at(2)) ||
+            !selectBlockOf(t, i, &block, true) || !keysFromBlock(t, block, args, 1))
+            continue;
+        const QString quoted =
+            SqlQuote::identifier(QStringLiteral("karve_conversao_%1").arg(++count));
+        const QString join =
+            QStringLiteral("%1LEFT JOIN karve_mat.conversao_unidade %2 ON %2.codigo_material = %3 "
+                           "AND %2.unidade = %4 ")
+                .arg(block.fromEnd > 0 && isTrivia(t.at(block.fromEnd - 1)) ? QString()
+                                                                            : QStringLiteral(" "),
+                     quoted, text(args.at(0)), text(args.at(2)));
+        replaceRange(t, block.fromEnd, block.fromEnd - 1, lex(join));
+        // The routine's argument is a double; so is the product.
+        const Tokens value =
+            lex(QStringLiteral("CAST(%1 AS double precision) * coalesce(%2.fator, 1)")
+                    .arg(text(args.at(1)), quoted));
+        replaceRange(t, i, close, value);
+        i += value.size() - 1;
     }
 }
 
@@ -1074,8 +1127,10 @@ QString adaptStatement(Tokens t, OracleDialectAdapter::Target target) {
     tableFunctions(t);
     dualTables(t);
     namesAndPseudoColumns(t);
-    if (target == OracleDialectAdapter::Target::Postgres)
+    if (target == OracleDialectAdapter::Target::Postgres) {
         routineJoins(t);
+        conversionJoins(t);
+    }
     decodeToCase(t);
     return renderLevel(t, 0, t.size());
 }
