@@ -28,6 +28,8 @@ private Q_SLOTS:
     void stockRoutineJoins();
     void conversionJoins_data();
     void conversionJoins();
+    void numberChecks_data();
+    void numberChecks();
 };
 
 void TestOracleDialectAdapter::moduleStatements_data() {
@@ -482,6 +484,36 @@ void TestOracleDialectAdapter::conversionJoins() {
              QStringList{expected});
     QVERIFY(
         !OracleDialectAdapter::adapt(oracle).value(0).contains(QLatin1String("JOIN karve_mat")));
+}
+
+void TestOracleDialectAdapter::numberChecks_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a column's text checked")
+        << QStringLiteral("select 1 from t v where (v.c is null or to_number(v.c) is not null)")
+        << QStringLiteral("select 1 from t v where (v.c is null or (v.c IS NOT NULL AND "
+                          "((octet_length(v.c) < 300 AND v.c ~ '^[0-9]+$') OR to_number(v.c) IS "
+                          "NOT NULL)))");
+    // Each of these keeps to_number as it is.
+    QTest::newRow("the number itself") << QStringLiteral("select to_number(v.c) from t v")
+                                       << QStringLiteral("select to_number(v.c) from t v");
+    QTest::newRow("an expression")
+        << QStringLiteral("select 1 from t v where to_number(v.c || 'x') is not null")
+        << QStringLiteral("select 1 from t v where to_number(v.c || 'x') is not null");
+    QTest::newRow("is null") << QStringLiteral("select 1 from t v where to_number(v.c) is null")
+                             << QStringLiteral("select 1 from t v where to_number(v.c) is null");
+}
+
+// On the server a check that a column's text is a number tells plain digits
+// by their pattern; the rest still goes through to_number.
+void TestOracleDialectAdapter::numberChecks() {
+    QFETCH(QString, oracle);
+    QFETCH(QString, expected);
+    QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::Postgres),
+             QStringList{expected});
+    QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::PostgresPerCall),
+             QStringList{expected});
+    QVERIFY(!OracleDialectAdapter::adapt(oracle).value(0).contains(QLatin1String("octet_length")));
 }
 
 QTEST_GUILESS_MAIN(TestOracleDialectAdapter)

@@ -275,6 +275,20 @@ private Q_SLOTS:
             << "select to_number(descricao) from karve_fis.conta_contabil where "
                "codigo_conta_contabil = 1"
             << QVariantMap{} << "error: ORA-01722: invalid number";
+        // "to_number(...) IS NOT NULL" is only a check on the server: the same
+        // answers, the same failure.
+        QTest::newRow("number check of plain digits and a decimal")
+            << "select count(*) from karve_fis.conta_contabil c where c.codigo_conta_contabil "
+               "<= 2 and to_number(c.classificacao) is not null"
+            << QVariantMap{} << "2";
+        QTest::newRow("number check of a null is false, not unknown")
+            << "select count(*) from karve_mat.movimento_estoque m where m.codigo_material = 10 "
+               "and not (to_number(m.tipo_movimento) is not null)"
+            << QVariantMap{} << "3";
+        QTest::newRow("number check of a non-number")
+            << "select count(*) from karve_fis.conta_contabil c where "
+               "to_number(c.classificacao) is not null"
+            << QVariantMap{} << "error: ORA-01722: invalid number";
         QTest::newRow("round half away from zero")
             << "select round(2.5) + round(-2.5, 0) + round(0.125, 2) from dual" << QVariantMap{}
             << "0.13";

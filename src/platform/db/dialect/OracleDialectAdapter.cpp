@@ -767,6 +767,42 @@ void conversionJoins(Tokens& t) {
     }
 }
 
+// ---- PostgreSQL: number checks -----------------------------------------------
+
+// "to_number(c) IS NOT NULL" on a column only asks whether the text is a number
+// (to_number fails when it is not). Plain digits, the common case, are told
+// by the pattern alone, without converting them; anything else still goes
+// through to_number, errors included. Long digit strings too: converting
+// them can overflow.
+void numberChecks(Tokens& t) {
+    for (int i = 0; i < t.size(); ++i) {
+        if (!isWord(t.at(i), "TO_NUMBER") || (i > 0 && isPunct(t.at(prevSig(t, i)), '.')))
+            continue;
+        const int open = nextSig(t, i);
+        if (open >= t.size() || !isPunct(t.at(open), '('))
+            continue;
+        const int close = matchClose(t, open, t.size());
+        if (close < 0)
+            continue;
+        const int is = nextSig(t, close);
+        const int notWord = is < t.size() ? nextSig(t, is) : t.size();
+        const int null = notWord < t.size() ? nextSig(t, notWord) : t.size();
+        if (null >= t.size() || !isWord(t.at(is), "IS") || !isWord(t.at(notWord), "NOT") ||
+            !isWord(t.at(null), "NULL"))
+            continue;
+        const QList<Tokens> args = callArguments(t, open, close);
+        if (args.size() != 1 || !isQualifiedColumn(args.at(0)))
+            continue;
+        const QString c = text(args.at(0));
+        const Tokens check = lex(QStringLiteral("(%1 IS NOT NULL AND ((octet_length(%1) < 300 AND "
+                                                "%1 ~ '^[0-9]+$') OR to_number(%1) IS NOT NULL))")
+                                     .arg(c));
+        replaceRange(t, i, null, check);
+        // The to_number kept inside is not looked at again.
+        i += check.size() - 1;
+    }
+}
+
 // decode(e, s1, r1, ..., d) becomes a CASE so that, as on the server, only the
 // chosen result is evaluated: decode(v, 0, 0, x / v) must not divide by zero.
 // "decode_eq" compares the way decode does (null matches null).
@@ -1131,6 +1167,8 @@ QString adaptStatement(Tokens t, OracleDialectAdapter::Target target) {
         routineJoins(t);
         conversionJoins(t);
     }
+    if (target != OracleDialectAdapter::Target::Sqlite)
+        numberChecks(t);
     decodeToCase(t);
     return renderLevel(t, 0, t.size());
 }
