@@ -5,6 +5,7 @@
 #include "OracleDialectAdapter.h"
 #include "Query.h"
 #include "ReadSnapshot.h"
+#include "ServerConnection.h"
 #include "ServerTestDatabase.h"
 #include "Session.h"
 #include "TestDatabase.h"
@@ -13,7 +14,6 @@
 #include <QSqlQuery>
 #include <QtTest>
 #include <cstring>
-#include <libpq-fe.h>
 #include <memory>
 
 using karve::db::OracleDialectAdapter;
@@ -544,41 +544,29 @@ private Q_SLOTS:
     void largeSumsDoNotDependOnOtherSessions() {
         if (!m_haveServer)
             QSKIP("KARVE_TEST_PG_URI is not set");
-        PGconn* other = PQconnectdb(karve::test::ServerTestDatabase::scratchUri().toUtf8());
-        QVERIFY2(PQstatus(other) == CONNECTION_OK, PQerrorMessage(other));
-        const auto run = [other](const char* sql) {
-            PGresult* r = PQexec(other, sql);
-            const ExecStatusType status = PQresultStatus(r);
-            const QByteArray value = status == PGRES_TUPLES_OK && PQntuples(r) > 0
-                                         ? QByteArray(PQgetvalue(r, 0, 0))
-                                         : QByteArray();
-            PQclear(r);
-            return std::make_pair(status, value);
-        };
+        karve::test::ServerConnection other(karve::test::ServerTestDatabase::scratchUri());
+        QVERIFY2(other.ok(), qPrintable(other.error()));
         // Larger than a quarter of the server's default buffers, where reads
         // start at the shared position; magnitudes that make the order count.
-        QCOMPARE(run("DROP TABLE IF EXISTS public.soma_ordem").first, PGRES_COMMAND_OK);
-        QCOMPARE(run("CREATE TABLE public.soma_ordem AS SELECT sin(i) * 10 ^ (i % 13) AS x, "
-                     "repeat('x', 120) AS pad FROM generate_series(1, 400000) i")
-                     .first,
-                 PGRES_COMMAND_OK);
-        QCOMPARE(run("ANALYZE public.soma_ordem").first, PGRES_COMMAND_OK);
-        const auto [status, text] =
-            run("SELECT float8send(sum(x ORDER BY ctid)) FROM public.soma_ordem");
-        QCOMPARE(status, PGRES_TUPLES_OK);
-        double inOrder = 0; // the sum in the table's order, as the server sends its bits
-        QCOMPARE(text.size(), 18);
-        const QByteArray bits = QByteArray::fromHex(text.mid(2));
-        quint64 word = 0;
-        for (char c : bits)
-            word = (word << 8) | quint8(c);
-        std::memcpy(&inOrder, &word, sizeof inOrder);
+        QVERIFY(other.exec(QStringLiteral("DROP TABLE IF EXISTS public.soma_ordem")));
+        QVERIFY(other.exec(
+            QStringLiteral("CREATE TABLE public.soma_ordem AS SELECT sin(i) * 10 ^ (i % 13) AS x, "
+                           "repeat('x', 120) AS pad FROM generate_series(1, 400000) i")));
+        QVERIFY(other.exec(QStringLiteral("ANALYZE public.soma_ordem")));
+        // The sum in the table's order, in the shortest text that reads back
+        // as the same double.
+        QString text;
+        QVERIFY(other.exec(QStringLiteral("SELECT sum(x ORDER BY ctid) FROM public.soma_ordem"),
+                           &text));
+        bool read = false;
+        const double inOrder = text.toDouble(&read);
+        QVERIFY(read);
 
         for (int i = 0; i < 3; ++i) {
-            run("SET statement_timeout = 20");
-            QCOMPARE(run("SELECT count(*) FROM public.soma_ordem WHERE md5(pad || x) <> ''").first,
-                     PGRES_FATAL_ERROR);
-            run("SET statement_timeout = 0");
+            QVERIFY(other.exec(QStringLiteral("SET statement_timeout = 20")));
+            QVERIFY(!other.exec(QStringLiteral(
+                "SELECT count(*) FROM public.soma_ordem WHERE md5(pad || x) <> ''")));
+            QVERIFY(other.exec(QStringLiteral("SET statement_timeout = 0")));
             karve::db::Query q;
             q.setDatabaseName(m_server.alias());
             q.setSqlText(QStringLiteral("SELECT SUM(X) FROM SOMA_ORDEM"));
@@ -589,8 +577,7 @@ private Q_SLOTS:
                                     .arg(sum, 0, 'g', 17)
                                     .arg(inOrder, 0, 'g', 17)));
         }
-        run("DROP TABLE public.soma_ordem");
-        PQfinish(other);
+        other.exec(QStringLiteral("DROP TABLE public.soma_ordem"));
     }
 
     // A session the server ends: the run that meets it tells the server's

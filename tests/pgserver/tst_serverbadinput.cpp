@@ -5,6 +5,7 @@
 // were, and the next run works once the cause is gone.
 
 #include "PostgresConnectionInfo.h"
+#include "ServerConnection.h"
 #include "SqlQuote.h"
 #include "ToolRun.h"
 
@@ -15,9 +16,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-#include <libpq-fe.h>
 
 using karve::test::ToolRun;
+using Server = karve::test::ServerConnection;
 
 namespace {
 
@@ -27,32 +28,6 @@ const QString kIncomeStatement = QStringLiteral(INCOME_STATEMENT_EXE);
 QString adminUri() {
     return qEnvironmentVariable("KARVE_TEST_PG_URI");
 }
-
-// One libpq connection, closed with its scope.
-class Server {
-public:
-    explicit Server(const QString& uri) : m_conn(PQconnectdb(uri.toUtf8().constData())) {}
-    ~Server() { PQfinish(m_conn); }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
-
-    bool ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
-    QString error() const { return QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(); }
-
-    // The first field of the first row, or an empty text; false on a failure.
-    bool exec(const QString& sql, QString* value = nullptr) {
-        PGresult* r = PQexec(m_conn, sql.toUtf8().constData());
-        const ExecStatusType s = PQresultStatus(r);
-        const bool good = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
-        if (value)
-            *value = good && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-        PQclear(r);
-        return good;
-    }
-
-private:
-    PGconn* m_conn;
-};
 
 QStringList statementArgs(const QString& db, const QString& output) {
     return {QStringLiteral("--db"),      db,

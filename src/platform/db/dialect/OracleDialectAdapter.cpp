@@ -592,6 +592,12 @@ bool keysFromBlock(const Tokens& t, const SelectBlock& b, const QList<Tokens>& a
     return true;
 }
 
+// Adds a join after the block's FROM list, apart from what precedes it.
+void appendJoin(Tokens& t, const SelectBlock& b, const QString& join) {
+    const bool apart = b.fromEnd > 0 && isTrivia(t.at(b.fromEnd - 1));
+    replaceRange(t, b.fromEnd, b.fromEnd - 1, lex(apart ? join : QLatin1Char(' ') + join));
+}
+
 // One call a join may answer: the tokens its value replaces and what it asks.
 struct RoutineCall {
     const RoutineSet* routine = nullptr;
@@ -694,15 +700,11 @@ void routineJoins(Tokens& t) {
             const QString first = SqlQuote::identifier(name + QStringLiteral("_valor"));
             const QString other = SqlQuote::identifier(name + QStringLiteral("_outro_dia"));
             names << first << other;
-            const QString join =
-                QStringLiteral("%6LEFT JOIN %1(%2, %7) AS %3(%4) ON %5 ")
-                    .arg(SqlQuote::identifier(set), call.day, quoted,
-                         names.join(QStringLiteral(", ")), on.join(QStringLiteral(" AND ")),
-                         call.block.fromEnd > 0 && isTrivia(t.at(call.block.fromEnd - 1))
-                             ? QString()
-                             : QStringLiteral(" "),
-                         second.isEmpty() ? QStringLiteral("NULL") : second);
-            replaceRange(t, call.block.fromEnd, call.block.fromEnd - 1, lex(join));
+            appendJoin(t, call.block,
+                       QStringLiteral("LEFT JOIN %1(%2, %6) AS %3(%4) ON %5 ")
+                           .arg(SqlQuote::identifier(set), call.day, quoted,
+                                names.join(QStringLiteral(", ")), on.join(QStringLiteral(" AND ")),
+                                second.isEmpty() ? QStringLiteral("NULL") : second));
             value = quoted + QLatin1Char('.') + first;
             columns.insert(keys + QLatin1Char('|') + call.day, value);
             if (!second.isEmpty())
@@ -741,7 +743,7 @@ void conversionJoins(Tokens& t) {
         // Only the whole argument of a SUM: the factor is then read per row
         // even in a grouped block.
         if (close < 0 || sum < 0 || !isPunct(t.at(sumOpen), '(') || !isWord(t.at(sum), "SUM") ||
-            (sum > 0 && isPunct(t.at(prevSig(t, sum)), '.')) || sumClose >= t.size() ||
+            (sum > 0 && isPunct(t.at(sum - 1), '.')) || sumClose >= t.size() ||
             !isPunct(t.at(sumClose), ')'))
             continue;
         const QList<Tokens> args = callArguments(t, open, close);
@@ -751,13 +753,10 @@ void conversionJoins(Tokens& t) {
             continue;
         const QString quoted =
             SqlQuote::identifier(QStringLiteral("karve_conversao_%1").arg(++count));
-        const QString join =
-            QStringLiteral("%1LEFT JOIN karve_mat.conversao_unidade %2 ON %2.codigo_material = %3 "
-                           "AND %2.unidade = %4 ")
-                .arg(block.fromEnd > 0 && isTrivia(t.at(block.fromEnd - 1)) ? QString()
-                                                                            : QStringLiteral(" "),
-                     quoted, text(args.at(0)), text(args.at(2)));
-        replaceRange(t, block.fromEnd, block.fromEnd - 1, lex(join));
+        appendJoin(t, block,
+                   QStringLiteral("LEFT JOIN karve_mat.conversao_unidade %1 ON "
+                                  "%1.codigo_material = %2 AND %1.unidade = %3 ")
+                       .arg(quoted, text(args.at(0)), text(args.at(2))));
         // The routine's argument is a double; so is the product.
         const Tokens value =
             lex(QStringLiteral("CAST(%1 AS double precision) * coalesce(%2.fator, 1)")
@@ -776,7 +775,7 @@ void conversionJoins(Tokens& t) {
 // them can overflow.
 void numberChecks(Tokens& t) {
     for (int i = 0; i < t.size(); ++i) {
-        if (!isWord(t.at(i), "TO_NUMBER") || (i > 0 && isPunct(t.at(prevSig(t, i)), '.')))
+        if (!isWord(t.at(i), "TO_NUMBER") || (i > 0 && isPunct(t.at(i - 1), '.')))
             continue;
         const int open = nextSig(t, i);
         if (open >= t.size() || !isPunct(t.at(open), '('))
