@@ -2,8 +2,36 @@
 #include "OracleDialectAdapter.h"
 
 #include <QTest>
+#include <atomic>
+#include <cstdlib>
 
 using namespace karve::db;
+
+// Bytes the process asks of the allocator, counted so that a test can tell
+// work that grows with the square of a statement from work that grows with
+// it, without timing anything. Qt's containers allocate through malloc and
+// realloc. A sanitizer build has its own allocator; the count is off there.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define KARVE_COUNTS_ALLOCATIONS 1
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_realloc(void* p, size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+namespace {
+std::atomic<qint64> allocatedBytes{0};
+}
+extern "C" void* malloc(size_t size) {
+    allocatedBytes.fetch_add(static_cast<qint64>(size), std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+extern "C" void* realloc(void* p, size_t size) {
+    allocatedBytes.fetch_add(static_cast<qint64>(size), std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+extern "C" void* calloc(size_t count, size_t size) {
+    allocatedBytes.fetch_add(static_cast<qint64>(count * size), std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+#endif
 
 namespace {
 const QString kDual = QStringLiteral("(SELECT 'X' AS DUMMY) dual");
@@ -30,6 +58,8 @@ private Q_SLOTS:
     void conversionJoins();
     void numberChecks_data();
     void numberChecks();
+    void longStatements_data();
+    void longStatements();
 };
 
 void TestOracleDialectAdapter::moduleStatements_data() {
@@ -514,6 +544,71 @@ void TestOracleDialectAdapter::numberChecks() {
     QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::PostgresPerCall),
              QStringList{expected});
     QVERIFY(!OracleDialectAdapter::adapt(oracle).value(0).contains(QLatin1String("octet_length")));
+}
+
+namespace {
+
+// count pieces made by piece(i), joined by joint.
+QString repeatedPieces(int count, const QString& head, const char* piece, const QString& joint,
+                       const QString& tail) {
+    QStringList pieces;
+    for (int i = 1; i <= count; ++i)
+        pieces << QString::fromLatin1(piece).arg(i);
+    return head + pieces.join(joint) + tail;
+}
+
+} // namespace
+
+void TestOracleDialectAdapter::longStatements_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<int>("target");
+    const auto sqlite = static_cast<int>(OracleDialectAdapter::Target::Sqlite);
+    const auto postgres = static_cast<int>(OracleDialectAdapter::Target::Postgres);
+    const QString unionAll = QStringLiteral(" UNION ALL ");
+    const QString selects =
+        repeatedPieces(3000, QString(), "SELECT %1 AS n FROM dual", unionAll, QString());
+    QTest::newRow("selects from dual") << selects << sqlite;
+    QTest::newRow("selects from dual, server") << selects << postgres;
+    QTest::newRow("table functions")
+        << repeatedPieces(3000, QString(), "SELECT s.q FROM table(karve_mat.pkg.f(%1)) s", unionAll,
+                          QString())
+        << sqlite;
+    QTest::newRow("number checks, server")
+        << repeatedPieces(3000, QStringLiteral("SELECT 1 FROM t WHERE "),
+                          "to_number(t.c%1) IS NOT NULL", QStringLiteral(" AND "), QString())
+        << postgres;
+    QTest::newRow("parameters") << repeatedPieces(10000,
+                                                  QStringLiteral("SELECT 1 FROM t WHERE c IN ("),
+                                                  ":p%1", QStringLiteral(", "), QStringLiteral(")"))
+                                << postgres;
+    QTest::newRow("divisions") << repeatedPieces(5000, QStringLiteral("SELECT "), "a%1 / b",
+                                                 QStringLiteral(", "), QStringLiteral(" FROM t"))
+                               << sqlite;
+    QTest::newRow("decodes") << repeatedPieces(3000, QStringLiteral("SELECT "),
+                                               "decode(a, %1, 'x', 'y')", QStringLiteral(", "),
+                                               QStringLiteral(" FROM t"))
+                             << sqlite;
+}
+
+// A long statement costs the rewrite memory in proportion to its length: a
+// pass that copies the whole statement for each piece it rewrites allocates
+// gigabytes here.
+void TestOracleDialectAdapter::longStatements() {
+#ifndef KARVE_COUNTS_ALLOCATIONS
+    QSKIP("allocations are not counted in a sanitizer build");
+#else
+    QFETCH(QString, oracle);
+    QFETCH(int, target);
+    const qint64 before = allocatedBytes.load();
+    const QStringList out =
+        OracleDialectAdapter::adapt(oracle, static_cast<OracleDialectAdapter::Target>(target));
+    const qint64 bytes = allocatedBytes.load() - before;
+    QCOMPARE(out.size(), 1);
+    QVERIFY2(
+        bytes < 2000 * oracle.size(),
+        qPrintable(
+            QStringLiteral("%1 bytes allocated for %2 characters").arg(bytes).arg(oracle.size())));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestOracleDialectAdapter)

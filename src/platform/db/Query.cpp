@@ -151,27 +151,24 @@ void Query::addSql(const QString& line) {
 void Query::rebuildParams() {
     const QStringList names = SqlParameterParser::toPositional(sqlText()).names;
     std::vector<Param> rebuilt;
+    QHash<QString, int> index;
     for (const QString& name : names) {
-        bool seen = false;
-        for (const Param& p : rebuilt)
-            if (p.name().compare(name, Qt::CaseInsensitive) == 0)
-                seen = true;
-        if (seen)
+        const QString key = name.toCaseFolded();
+        if (index.contains(key))
             continue;
-        Param next(name);
-        for (const Param& old : m_params)
-            if (old.name().compare(name, Qt::CaseInsensitive) == 0)
-                next = old;
-        rebuilt.push_back(next);
+        index.insert(key, static_cast<int>(rebuilt.size()));
+        const Param* old = findParam(name);
+        rebuilt.push_back(old ? *old : Param(name));
     }
     m_params = std::move(rebuilt);
+    m_paramIndex = std::move(index);
 }
 
+// Names are looked up by their folded case, so a statement with thousands of
+// parameters costs one lookup per name rather than a walk of the list.
 Param* Query::findParam(const QString& name) {
-    for (Param& p : m_params)
-        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
-            return &p;
-    return nullptr;
+    const auto it = m_paramIndex.constFind(name.toCaseFolded());
+    return it == m_paramIndex.cend() ? nullptr : &m_params[static_cast<size_t>(it.value())];
 }
 
 Param& Query::paramByName(const QString& name) {

@@ -118,6 +118,7 @@ private:
     QString m_alias = QStringLiteral("Data_Base");
     QStringList m_sql;
     std::vector<Param> m_params;
+    QHash<QString, int> m_paramIndex; // folded name -> index in m_params
     std::unique_ptr<QSqlQuery> m_query;
     std::vector<std::unique_ptr<Field>> m_fields;
     QPointer<Database> m_database;

@@ -209,40 +209,58 @@ void deleteWithoutFrom(Tokens& t) {
         replaceRange(t, n, n - 1, lex(QStringLiteral("FROM ")));
 }
 
-// table(schema.pkg.function(args)) becomes SQLite's table-valued function call.
+// table(schema.pkg.function(args)) becomes SQLite's table-valued function
+// call; written into a new list, the arguments read on for calls inside them.
 void tableFunctions(Tokens& t) {
+    Tokens out;
+    out.reserve(t.size());
+    // Where the closing parenthesis of a table(...) being rewritten starts
+    // and ends: dropped when reached, innermost last.
+    QList<std::pair<int, int>> drops;
     for (int i = 0; i < t.size(); ++i) {
-        if (!isWord(t.at(i), "TABLE") || (i > 0 && isPunct(t.at(i - 1), '.')))
+        if (!drops.isEmpty() && i == drops.last().first) {
+            i = drops.last().second;
+            drops.removeLast();
             continue;
+        }
+        if (!isWord(t.at(i), "TABLE") || (i > 0 && isPunct(t.at(i - 1), '.'))) {
+            out.append(t.at(i));
+            continue;
+        }
         const int open = nextSig(t, i);
-        if (open >= t.size() || !isPunct(t.at(open), '('))
-            continue;
-        const int close = matchClose(t, open, t.size());
-        const int head = nextSig(t, open);
+        const int close =
+            open < t.size() && isPunct(t.at(open), '(') ? matchClose(t, open, t.size()) : -1;
+        const int head = open < t.size() ? nextSig(t, open) : t.size();
         QStringList parts;
-        const int chainEnd = readChain(t, head, &parts);
-        if (close < 0 || chainEnd < 0)
+        const int chainEnd = close < 0 ? -1 : readChain(t, head, &parts);
+        const int argsOpen = chainEnd < 0 ? close : nextSig(t, chainEnd);
+        const int argsClose = chainEnd >= 0 && argsOpen < close && isPunct(t.at(argsOpen), '(')
+                                  ? matchClose(t, argsOpen, close)
+                                  : -1;
+        if (argsClose < 0 || nextSig(t, argsClose) != close) {
+            out.append(t.at(i));
             continue;
-        const int argsOpen = nextSig(t, chainEnd);
-        if (argsOpen >= close || !isPunct(t.at(argsOpen), '('))
-            continue;
-        const int argsClose = matchClose(t, argsOpen, close);
-        if (argsClose < 0 || nextSig(t, argsClose) != close)
-            continue;
-        Tokens with = lex(routineName(parts));
-        with.append(t.mid(argsOpen, argsClose - argsOpen + 1));
-        replaceRange(t, i, close, with);
+        }
+        out.append(lex(routineName(parts)));
+        drops.append({argsClose + 1, close});
+        i = argsOpen - 1;
     }
+    t = std::move(out);
 }
 
-// dual (or schema.dual) in a FROM list becomes a one-row subquery.
+// dual (or schema.dual) in a FROM list becomes a one-row subquery; written
+// into a new list, so that a long chain of selects from dual stays linear.
 void dualTables(Tokens& t) {
+    Tokens out;
+    out.reserve(t.size());
     QList<bool> inFrom{false};
     bool expectTable = false;
     for (int i = 0; i < t.size(); ++i) {
         const SqlToken& tok = t.at(i);
-        if (isTrivia(tok))
+        if (isTrivia(tok)) {
+            out.append(tok);
             continue;
+        }
         if (expectTable) {
             expectTable = false;
             QStringList parts;
@@ -254,13 +272,13 @@ void dualTables(Tokens& t) {
                 const bool hasAlias = a < t.size() && t.at(a).kind == SqlTokenKind::Identifier &&
                                       !fromEnders().contains(upperWord(t.at(a))) &&
                                       !nonOperandWords().contains(upperWord(t.at(a)));
-                const Tokens with = lex(hasAlias ? QStringLiteral("(SELECT 'X' AS DUMMY)")
-                                                 : QStringLiteral("(SELECT 'X' AS DUMMY) dual"));
-                replaceRange(t, i, e, with);
-                i += with.size() - 1;
+                out.append(lex(hasAlias ? QStringLiteral("(SELECT 'X' AS DUMMY)")
+                                        : QStringLiteral("(SELECT 'X' AS DUMMY) dual")));
+                i = e;
                 continue;
             }
         }
+        out.append(tok);
         if (isPunct(tok, '(')) {
             inFrom.append(false);
         } else if (isPunct(tok, ')')) {
@@ -275,6 +293,7 @@ void dualTables(Tokens& t) {
             inFrom.last() = false;
         }
     }
+    t = std::move(out);
 }
 
 // Tables whose rows belong to the session that writes them. On SQLite each
@@ -774,7 +793,10 @@ void conversionJoins(Tokens& t) {
 // through to_number, errors included. Long digit strings too: converting
 // them can overflow.
 void numberChecks(Tokens& t) {
+    Tokens out;
+    out.reserve(t.size());
     for (int i = 0; i < t.size(); ++i) {
+        out.append(t.at(i));
         if (!isWord(t.at(i), "TO_NUMBER") || (i > 0 && isPunct(t.at(i - 1), '.')))
             continue;
         const int open = nextSig(t, i);
@@ -793,13 +815,14 @@ void numberChecks(Tokens& t) {
         if (args.size() != 1 || !isQualifiedColumn(args.at(0)))
             continue;
         const QString c = text(args.at(0));
-        const Tokens check = lex(QStringLiteral("(%1 IS NOT NULL AND ((octet_length(%1) < 300 AND "
-                                                "%1 ~ '^[0-9]+$') OR to_number(%1) IS NOT NULL))")
-                                     .arg(c));
-        replaceRange(t, i, null, check);
+        out.removeLast();
         // The to_number kept inside is not looked at again.
-        i += check.size() - 1;
+        out.append(lex(QStringLiteral("(%1 IS NOT NULL AND ((octet_length(%1) < 300 AND "
+                                      "%1 ~ '^[0-9]+$') OR to_number(%1) IS NOT NULL))")
+                           .arg(c)));
+        i = null;
     }
+    t = std::move(out);
 }
 
 // decode(e, s1, r1, ..., d) becomes a CASE so that, as on the server, only the
@@ -913,6 +936,7 @@ int matchCaseEnd(const Tokens& t, int i, int end) {
 
 QList<Item> buildItems(const Tokens& t, int begin, int end) {
     QList<Item> items;
+    items.reserve(end - begin);
     int i = begin;
     while (i < end) {
         const SqlToken& tok = t.at(i);

@@ -64,6 +64,7 @@ const char* const kTwoCharOperators[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=
 QList<SqlToken> SqlTokenizer::tokenize(const QString& sql) {
     QList<SqlToken> out;
     const int n = sql.size();
+    out.reserve(n / 3 + 1); // about one piece in three characters, blanks included
     int i = 0;
     auto push = [&](SqlTokenKind kind, int len) {
         out.append(SqlToken{kind, sql.mid(i, len), i});
