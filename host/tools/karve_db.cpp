@@ -51,7 +51,13 @@ int usage(const QString& problem) {
              "(postgresql://... ou host=... dbname=...), que create exige vazio.\n"
              "A senha do papel KARVE_USER vem da entrada padrão (--role-password-stdin), da\n"
              "variável KARVE_ROLE_PASSWORD ou do arquivo de configuração do módulo (gerada ao\n"
-             "acaso e gravada nele quando falta); nunca da linha de comando.\n";
+             "acaso e gravada nele quando falta); nunca da linha de comando.\n"
+             "sql roda as instruções do arquivo (ou da entrada padrão), separadas por ';',\n"
+             "na ordem, sem transação em volta do roteiro: cada uma fica gravada ao terminar.\n"
+             "A primeira que falha encerra o roteiro com código 1 e a mensagem do erro; ela\n"
+             "não grava nada, as anteriores ficam gravadas e as seguintes não rodam. Um bloco\n"
+             "BEGIN ... END; roda suas instruções uma a uma: as que vêm antes da que falha\n"
+             "ficam gravadas.\n";
     err().flush();
     return 2;
 }

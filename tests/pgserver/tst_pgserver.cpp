@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "Database.h"
+#include "DateTimeValue.h"
 #include "Exception.h"
 #include "Field.h"
 #include "OracleDialectAdapter.h"
@@ -109,6 +110,16 @@ QString outcome(const QString& alias, const QString& sql, const QVariantMap& par
     } catch (const karve::Exception& e) {
         return QStringLiteral("error: ") + e.message();
     }
+}
+
+// The host's date-time value of a day and time, as the answers print it.
+QString dateValue(int y, int m, int d, int h = 0, int mi = 0, int sec = 0) {
+    return QString::number(
+        karve::DateTimeValue::fromDateTime(QDateTime(QDate(y, m, d), QTime(h, mi, sec))), 'g', 12);
+}
+
+QString number(double v) {
+    return QString::number(v, 'g', 12);
 }
 
 } // namespace
@@ -578,6 +589,152 @@ private Q_SLOTS:
                                     .arg(inOrder, 0, 'g', 17)));
         }
         other.exec(QStringLiteral("DROP TABLE public.soma_ordem"));
+    }
+
+    // The host's built-ins answer as its server documents them, on both
+    // engines: dates are day numbers with the time as the fraction.
+    void hostBuiltIns_data() {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const char* expression, const QString& expected) {
+            QTest::newRow(name) << QString::fromUtf8(expression) << expected;
+        };
+        row("to_date dd/mm/yyyy", "to_date('01/04/2025', 'dd/mm/yyyy')", dateValue(2025, 4, 1));
+        row("to_date with hh24:mi", "to_date('01/04/2025 10:30', 'dd/mm/yyyy hh24:mi')",
+            dateValue(2025, 4, 1, 10, 30));
+        row("to_date with hh24:mi:ss", "to_date('31/12/2025 23:59:59', 'dd/mm/yyyy hh24:mi:ss')",
+            dateValue(2025, 12, 31, 23, 59, 59));
+        row("to_date yyyy-mm-dd", "to_date('2024-02-29', 'yyyy-mm-dd')", dateValue(2024, 2, 29));
+        row("to_date ddmmyyyy", "to_date('01042025', 'ddmmyyyy')", dateValue(2025, 4, 1));
+        row("to_date of null", "to_date(null, 'dd/mm/yyyy')", "null");
+        row("a day added", "to_date('31/12/2024', 'dd/mm/yyyy') + 1", dateValue(2025, 1, 1));
+        row("dates subtracted in days",
+            "to_date('01/04/2025 12:00', 'dd/mm/yyyy hh24:mi') - to_date('30/03/2025', "
+            "'dd/mm/yyyy')",
+            "2.5");
+        row("trunc of a date", "trunc(to_date('01/04/2025 10:30', 'dd/mm/yyyy hh24:mi'))",
+            dateValue(2025, 4, 1));
+        row("trunc to the day", "trunc(to_date('01/04/2025 10:30', 'dd/mm/yyyy hh24:mi'), 'DD')",
+            dateValue(2025, 4, 1));
+        row("trunc to the month", "trunc(to_date('15/04/2025', 'dd/mm/yyyy'), 'MM')",
+            dateValue(2025, 4, 1));
+        row("trunc to the quarter", "trunc(to_date('15/05/2025', 'dd/mm/yyyy'), 'Q')",
+            dateValue(2025, 4, 1));
+        row("trunc to the year", "trunc(to_date('15/05/2025', 'dd/mm/yyyy'), 'YYYY')",
+            dateValue(2025, 1, 1));
+        row("add_months to a shorter month", "add_months(to_date('31/01/2025', 'dd/mm/yyyy'), 1)",
+            dateValue(2025, 2, 28));
+        row("add_months from a month's end", "add_months(to_date('28/02/2025', 'dd/mm/yyyy'), 1)",
+            dateValue(2025, 3, 31));
+        row("add_months from a leap day", "add_months(to_date('29/02/2024', 'dd/mm/yyyy'), 12)",
+            dateValue(2025, 2, 28));
+        row("add_months backwards", "add_months(to_date('31/03/2025', 'dd/mm/yyyy'), -1)",
+            dateValue(2025, 2, 28));
+        row("add_months keeps the time",
+            "add_months(to_date('15/01/2025 10:30', 'dd/mm/yyyy hh24:mi'), 1.9)",
+            dateValue(2025, 2, 15, 10, 30));
+        row("add_months of null", "add_months(null, 1)", "null");
+        row("last_day of a leap February", "last_day(to_date('10/02/2024', 'dd/mm/yyyy'))",
+            dateValue(2024, 2, 29));
+        row("last_day keeps the time",
+            "last_day(to_date('15/12/2025 10:30', 'dd/mm/yyyy hh24:mi'))",
+            dateValue(2025, 12, 31, 10, 30));
+        row("months_between on the same day",
+            "months_between(to_date('15/03/2025', 'dd/mm/yyyy'), to_date('15/01/2025', "
+            "'dd/mm/yyyy'))",
+            "2");
+        row("months_between of two month ends",
+            "months_between(to_date('31/03/2025', 'dd/mm/yyyy'), to_date('28/02/2025', "
+            "'dd/mm/yyyy'))",
+            "1");
+        row("months_between backwards",
+            "months_between(to_date('01/02/2025', 'dd/mm/yyyy'), to_date('15/03/2025', "
+            "'dd/mm/yyyy'))",
+            number(-1 - 14.0 / 31));
+        row("months_between with times",
+            "months_between(to_date('15/03/2025 12:00', 'dd/mm/yyyy hh24:mi'), "
+            "to_date('01/02/2025', 'dd/mm/yyyy'))",
+            number(1 + 14.0 / 31 + 0.5 / 31));
+        row("instr from a start", "instr('CORPORATE FLOOR', 'OR', 3, 2)", "14");
+        row("instr backwards", "instr('CORPORATE FLOOR', 'OR', -3, 2)", "2");
+        row("instr overlapping", "instr('banana', 'ana', 1, 2)", "4");
+        row("instr not found", "instr('abc', 'z', 1, 1)", "0");
+        row("instr from 0", "instr('abc', 'b', 0)", "0");
+        row("instr counts characters", "instr('ação', 'ç')", "2");
+        row("instr of null", "instr(null, 'a', 1, 1)", "null");
+        row("instr occurrence 0", "instr('abc', 'b', 1, 0)",
+            "error: ORA-01428: argument '0' is out of range");
+        row("initcap", "initcap('the SOAP / ação-bem')", QStringLiteral("The Soap / Ação-Bem"));
+        row("translate", "translate('2025-04-01', '-', '/')", "2025/04/01");
+        row("translate drops what has no counterpart", "translate('abcabc', 'abc', 'x')", "xx");
+        row("translate to the empty text", "translate('abc', 'b', '')", "null");
+        row("length in characters", "length('ação')", "4");
+        row("substr in characters", "substr('ação', 2, 2)", QStringLiteral("çã"));
+        row("day past the month's end", "to_date('31/02/2025', 'dd/mm/yyyy')",
+            "error: ORA-01847: day of month must be between 1 and last day of month");
+        row("text that is no date", "to_date('x', 'dd/mm/yyyy')",
+            "error: ORA-01858: a non-numeric character was found where a numeric was expected");
+        row("month 13", "to_date('01/13/2025', 'dd/mm/yyyy')",
+            "error: ORA-01843: not a valid month");
+        row("hour 25", "to_date('01/04/2025 25:00', 'dd/mm/yyyy hh24:mi')",
+            "error: ORA-01850: hour must be between 0 and 23");
+        row("text past the model", "to_date('01/04/2025 10', 'dd/mm/yyyy')",
+            "error: ORA-01830: date format picture ends before converting entire input string");
+        row("unknown model element", "to_date('01/04/2025', 'dd/mm/yyyq')",
+            "error: ORA-01821: date format not recognized");
+        row("unknown trunc model", "trunc(to_date('01/04/2025', 'dd/mm/yyyy'), 'XX')",
+            "error: ORA-01899: bad precision specifier");
+        row("unknown function", "nao_existe(1)",
+            "error: ORA-00904: \"NAO_EXISTE\": invalid identifier (function not available in "
+            "the host's dialect here)");
+    }
+    void hostBuiltIns() {
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        const QString sql = QStringLiteral("select ") + expression + QStringLiteral(" from dual");
+        QCOMPARE(answer(m_standIn.alias(), sql, {}), expected);
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set: the server side is not checked");
+        QCOMPARE(answer(m_server.alias(), sql, {}), expected);
+    }
+
+    // A date written with to_date is stored in, compared with and subtracted
+    // from the schema's date columns on both engines.
+    void dateLiteralsInDateColumns() {
+        QList<const Engine*> engines{&m_standIn};
+        if (m_haveServer)
+            engines << &m_server;
+        const QString movement = QStringLiteral(
+            "insert into karve_mat.movimento_estoque (sequencial_movimento, codigo_empresa, "
+            "codigo_almoxarifado, codigo_material, data, quantidade, peso, valor) ");
+        const QString mine =
+            QStringLiteral(" from karve_mat.movimento_estoque m where m.codigo_material = 99");
+        for (const Engine* e : engines) {
+            exec(e->alias(),
+                 movement + QStringLiteral("values (91, 9, 9, 99, to_date('01/04/2025 10:30', "
+                                           "'dd/mm/yyyy hh24:mi'), 1, 1, 1)"));
+            exec(e->alias(), movement + QStringLiteral("select 92, 9, 9, 99, to_date('2025-04-03', "
+                                                       "'yyyy-mm-dd'), 1, 1, 1 from dual"));
+            QCOMPARE(answer(e->alias(),
+                            QStringLiteral("select count(*)") + mine +
+                                QStringLiteral(" and m.data < to_date('02/04/2025', 'dd/mm/yyyy')"),
+                            {}),
+                     QStringLiteral("1"));
+            QCOMPARE(answer(e->alias(),
+                            QStringLiteral("select max(m.data) - to_date('01/04/2025', "
+                                           "'dd/mm/yyyy')") +
+                                mine,
+                            {}),
+                     QStringLiteral("2"));
+            QCOMPARE(answer(e->alias(),
+                            QStringLiteral("select min(m.data)") + mine +
+                                QStringLiteral(" and trunc(m.data) = to_date('01/04/2025', "
+                                               "'dd/mm/yyyy')"),
+                            {}),
+                     dateValue(2025, 4, 1, 10, 30));
+            exec(e->alias(), QStringLiteral("delete from karve_mat.movimento_estoque where "
+                                            "codigo_material = 99"));
+        }
     }
 
     // A session the server ends: the run that meets it tells the server's

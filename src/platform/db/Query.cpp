@@ -9,6 +9,7 @@
 #include "SqlParameterParser.h"
 #include "SqlTokenizer.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -62,10 +63,30 @@ Translation translated(const QString& text, Dialect dialect) {
     return out;
 }
 
+// A function neither engine offers fails with one text on both, naming it
+// as the statement wrote it, instead of each engine's own wording.
+QString unknownFunction(const QString& engineText) {
+    static const QRegularExpression sqlite(QStringLiteral("^no such function: (\\S+)$"));
+    static const QRegularExpression server(
+        QStringLiteral("^function (\\S+)\\(.*\\) does not exist$"));
+    QRegularExpressionMatch m = sqlite.match(engineText);
+    if (!m.hasMatch())
+        m = server.match(engineText);
+    if (!m.hasMatch())
+        return engineText;
+    QString name = m.captured(1);
+    name.remove(QLatin1Char('"'));
+    if (name.startsWith(QLatin1String("karve_oracle.")))
+        name = name.mid(13);
+    return QStringLiteral("ORA-00904: \"%1\": invalid identifier (function not available in "
+                          "the host's dialect here)")
+        .arg(name.toUpper());
+}
+
 QString errorText(const QSqlError& e) {
     if (e.driverText().startsWith(QLatin1String("QPSQL")))
-        return PostgresConnector::errorText(e);
-    const QString db = e.databaseText();
+        return unknownFunction(PostgresConnector::errorText(e));
+    const QString db = unknownFunction(e.databaseText());
     const QString text = db.isEmpty() ? e.text() : db;
     // SQLITE_BUSY, after the connection's busy timeout has run out.
     if (e.nativeErrorCode() == QLatin1String("5"))

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -566,6 +567,8 @@ bool OracleFormat::truncDate(double dateTime, const QString& model, double* out)
     else if (m == QLatin1String("MM") || m == QLatin1String("MON") || m == QLatin1String("MONTH") ||
              m == QLatin1String("RM"))
         *out = DateTimeValue::fromDate(QDate(date.year(), date.month(), 1));
+    else if (m == QLatin1String("Q"))
+        *out = DateTimeValue::fromDate(QDate(date.year(), (date.month() - 1) / 3 * 3 + 1, 1));
     else if (m == QLatin1String("YYYY") || m == QLatin1String("YYY") || m == QLatin1String("YY") ||
              m == QLatin1String("Y") || m == QLatin1String("YEAR") || m == QLatin1String("SYYYY") ||
              m == QLatin1String("RRRR") || m == QLatin1String("RR"))
@@ -573,6 +576,41 @@ bool OracleFormat::truncDate(double dateTime, const QString& model, double* out)
     else
         return false;
     return true;
+}
+
+namespace {
+
+bool isLastDay(const QDate& d) {
+    return d.day() == d.daysInMonth();
+}
+
+} // namespace
+
+double OracleFormat::addMonths(double dateTime, int months) {
+    const QDate date = DateTimeValue::toDate(dateTime);
+    const QDate first = QDate(date.year(), date.month(), 1).addMonths(months);
+    const int day =
+        isLastDay(date) ? first.daysInMonth() : std::min(date.day(), first.daysInMonth());
+    return DateTimeValue::fromDateTime(
+        QDateTime(QDate(first.year(), first.month(), day), DateTimeValue::timeOf(dateTime)));
+}
+
+double OracleFormat::lastDay(double dateTime) {
+    const QDate date = DateTimeValue::toDate(dateTime);
+    return DateTimeValue::fromDateTime(QDateTime(
+        QDate(date.year(), date.month(), date.daysInMonth()), DateTimeValue::timeOf(dateTime)));
+}
+
+double OracleFormat::monthsBetween(double a, double b) {
+    const QDate da = DateTimeValue::toDate(a);
+    const QDate db = DateTimeValue::toDate(b);
+    const double months = (da.year() - db.year()) * 12.0 + (da.month() - db.month());
+    if (da.day() == db.day() || (isLastDay(da) && isLastDay(db)))
+        return months;
+    const double seconds = (DateTimeValue::timeOf(a).msecsSinceStartOfDay() -
+                            DateTimeValue::timeOf(b).msecsSinceStartOfDay()) /
+                           1000.0;
+    return months + (da.day() - db.day()) / 31.0 + seconds / (86400.0 * 31);
 }
 
 } // namespace karve::db

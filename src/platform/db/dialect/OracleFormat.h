@@ -32,8 +32,17 @@ public:
     static bool formatDate(double dateTime, const QString& model, QString* out);
     // Text to date-time double by a date model; on failure the Oracle message.
     static bool parseDate(const QString& text, const QString& model, double* out, QString* error);
-    // Cuts a date-time to the start of its day, month or year ("dd", "mm", "yyyy").
+    // Cuts a date-time to the start of its day, month, quarter or year ("dd",
+    // "mm", "q", "yyyy").
     static bool truncDate(double dateTime, const QString& model, double* out);
+    // Whole months added, the time kept: a month's last day gives the last day
+    // of the month reached, a day past that month's end its last day.
+    static double addMonths(double dateTime, int months);
+    // The last day of the date's month, the time kept.
+    static double lastDay(double dateTime);
+    // Months from b to a: whole on the same day of the month or on two last
+    // days, otherwise the rest counted in 31-day months, times included.
+    static double monthsBetween(double a, double b);
 
     // Decimal rounding half away from zero and truncation, as on decimal
     // numbers: 1.005 rounds to 1.01 and 0.29 truncates to 0.29.

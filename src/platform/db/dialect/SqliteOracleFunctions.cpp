@@ -456,6 +456,102 @@ void fnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     pad(ctx, argc, argv, false);
 }
 
+// The date functions: null in, null out.
+void fnAddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx,
+                          OracleFormat::addMonths(numberOf(argv[0]).value(), integerOf(argv[1])));
+}
+
+void fnLastDay(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx, OracleFormat::lastDay(numberOf(argv[0]).value()));
+}
+
+void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(
+        ctx, OracleFormat::monthsBetween(numberOf(argv[0]).value(), numberOf(argv[1]).value()));
+}
+
+// instr(s, sub, start, occurrence): forwards from start, backwards from the
+// end for a negative start, counting characters; 0 when not found.
+void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QList<uint> s = textOf(argv[0]).toUcs4();
+    const QList<uint> sub = textOf(argv[1]).toUcs4();
+    const int start = integerOf(argv[2]);
+    const int occurrence = argc == 4 ? integerOf(argv[3]) : 1;
+    if (occurrence < 1)
+        throw FunctionError(
+            QStringLiteral("ORA-01428: argument '%1' is out of range").arg(occurrence));
+    const qsizetype n = s.size();
+    const qsizetype m = sub.size();
+    if (start == 0) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const int step = start > 0 ? 1 : -1;
+    int found = 0;
+    for (qsizetype pos = start > 0 ? start : std::min<qsizetype>(n + start + 1, n - m + 1);
+         pos >= 1 && pos + m - 1 <= n; pos += step) {
+        if (std::equal(sub.cbegin(), sub.cend(), s.cbegin() + (pos - 1)) && ++found == occurrence) {
+            sqlite3_result_int64(ctx, pos);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+// Each word's first letter upper case, the rest lower case; words are runs
+// of letters and digits.
+void fnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString text = textOf(argv[0]);
+    bool wordStart = true;
+    for (QChar& c : text) {
+        c = wordStart ? c.toUpper() : c.toLower();
+        wordStart = !c.isLetterOrNumber();
+    }
+    resultText(ctx, text);
+}
+
+// Each character of from becomes the one at its place in to, or goes when
+// to is shorter.
+void fnTranslate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QList<uint> from = textOf(argv[1]).toUcs4();
+    const QList<uint> to = textOf(argv[2]).toUcs4();
+    QList<uint> out;
+    for (const uint c : textOf(argv[0]).toUcs4()) {
+        const qsizetype k = from.indexOf(c);
+        if (k < 0)
+            out.append(c);
+        else if (k < to.size())
+            out.append(to.at(k));
+    }
+    resultText(ctx,
+               QString::fromUcs4(reinterpret_cast<const char32_t*>(out.constData()), out.size()));
+}
+
 void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
     // The server's clock has whole seconds.
     QDateTime now = QDateTime::currentDateTime();
@@ -516,6 +612,14 @@ const FunctionDef kFunctions[] = {
     {"rpad", 2, true, guarded<fnRpad>},
     {"rpad", 3, true, guarded<fnRpad>},
     {"sysdate", 0, false, guarded<fnSysdate>},
+    {"add_months", 2, true, guarded<fnAddMonths>},
+    {"last_day", 1, true, guarded<fnLastDay>},
+    {"months_between", 2, true, guarded<fnMonthsBetween>},
+    // instr with two arguments is SQLite's own, which counts characters too.
+    {"instr", 3, true, guarded<fnInstr>},
+    {"instr", 4, true, guarded<fnInstr>},
+    {"initcap", 1, true, guarded<fnInitcap>},
+    {"translate", 3, true, guarded<fnTranslate>},
 };
 
 void check(sqlite3* db, int rc, const char* what) {
