@@ -146,6 +146,12 @@ void TestOracleDialectAdapter::moduleStatements_data() {
     QTest::newRow("role") << QStringLiteral("SET ROLE KARVE_USER IDENTIFIED BY \"se'nha\"")
                           << QStringList{
                                  QStringLiteral("SELECT \"set_role\"('KARVE_USER', 'se''nha')")};
+    // Operands of '||' that may be numbers are written as the server writes them.
+    QTest::newRow("numbers joined to text")
+        << QStringLiteral("select round(v) || '|' || -2.5 || t.c || upper(t.d) || (a) from t")
+        << QStringList{QStringLiteral(
+               "select \"ora_text\"(round(v)) || '|' || \"ora_text\"(-2.5) || \"ora_text\"(t.c) || "
+               "upper(t.d) || \"ora_text\"((a)) from t")};
     QTest::newRow("branch companies")
         << QStringLiteral("select 0 codigo_empresa, ' <Todas>' razao_social from karve.dual "
                           "union select codigo_empresa, '(' || to_char(codigo_empresa, '00') || "
@@ -154,7 +160,7 @@ void TestOracleDialectAdapter::moduleStatements_data() {
         << QStringList{
                QStringLiteral("select 0 codigo_empresa, ' <Todas>' razao_social from ") + kDual +
                QStringLiteral(" union select codigo_empresa, '(' || to_char(codigo_empresa, '00') "
-                              "|| ') ' || razao_social from karve_fis.empresa where "
+                              "|| ') ' || \"ora_text\"(razao_social) from karve_fis.empresa where "
                               "\"karve.permissao_empresa\"(codigo_empresa) = 1 order by 1")};
 }
 
@@ -237,7 +243,7 @@ void TestOracleDialectAdapter::division_data() {
                                          << QStringLiteral("select \"ora_div\"(a * b, c) from t");
     QTest::newRow("sum binds looser")
         << QStringLiteral("select a + b / c || 'x' from t")
-        << QStringLiteral("select a + \"ora_div\"(b, c) || 'x' from t");
+        << QStringLiteral("select a + \"ora_text\"(\"ora_div\"(b, c)) || 'x' from t");
     QTest::newRow("groups and calls")
         << QStringLiteral("select round((v * 100) / nvl(t.total, 1), 5) from t")
         << QStringLiteral("select round(\"ora_div\"((v * 100), nvl(t.total, 1)), 5) from t");

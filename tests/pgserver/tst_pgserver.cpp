@@ -668,6 +668,18 @@ private Q_SLOTS:
         row("translate", "translate('2025-04-01', '-', '/')", "2025/04/01");
         row("translate drops what has no counterpart", "translate('abcabc', 'abc', 'x')", "xx");
         row("translate to the empty text", "translate('abc', 'b', '')", "null");
+        row("whole number joined to text", "round(2.5) || '|'", "3|");
+        row("negative whole number joined to text", "round(-2.5) || '|'", "-3|");
+        row("fraction joined to text", "10 / 4 || '|'", "2.5|");
+        row("to_char of a date",
+            "to_char(to_date('01/04/2025 10:30', 'dd/mm/yyyy hh24:mi'), 'dd/mm/yyyy hh24:mi:ss')",
+            "01/04/2025 10:30:00");
+        row("to_char of a date by year and month",
+            "to_char(to_date('2025-04-01', 'yyyy-mm-dd'), 'yyyymm')", "202504");
+        row("to_char of a number", "to_char(1234.5, 'FM9G990D00')", "1,234.50");
+        row("to_char by an unknown date model",
+            "to_char(to_date('01/04/2025', 'dd/mm/yyyy'), 'dd/qq')",
+            "error: ORA-01821: date format not recognized");
         row("length in characters", "length('ação')", "4");
         row("substr in characters", "substr('ação', 2, 2)", QStringLiteral("çã"));
         row("day past the month's end", "to_date('31/02/2025', 'dd/mm/yyyy')",
@@ -732,6 +744,15 @@ private Q_SLOTS:
                                                "'dd/mm/yyyy')"),
                             {}),
                      dateValue(2025, 4, 1, 10, 30));
+            // In a condition the planner estimates with the model given, and
+            // must not meet the error of a model it is not given.
+            QCOMPARE(answer(e->alias(),
+                            QStringLiteral("select count(*)") + mine +
+                                QStringLiteral(" and trunc(m.data, 'MM') = to_date('01/04/2025', "
+                                               "'dd/mm/yyyy') and to_char(m.data, 'dd/mm/yyyy') "
+                                               "= '03/04/2025'"),
+                            {}),
+                     QStringLiteral("1"));
             exec(e->alias(), QStringLiteral("delete from karve_mat.movimento_estoque where "
                                             "codigo_material = 99"));
         }

@@ -914,7 +914,7 @@ struct Item {
     SqlToken tok;
 };
 
-QString renderLevel(const Tokens& t, int begin, int end);
+QString renderLevel(const Tokens& t, int begin, int end, bool textOperands);
 
 // Index of the END closing the CASE at i, at the same parenthesis depth.
 int matchCaseEnd(const Tokens& t, int i, int end) {
@@ -934,7 +934,7 @@ int matchCaseEnd(const Tokens& t, int i, int end) {
     return -1;
 }
 
-QList<Item> buildItems(const Tokens& t, int begin, int end) {
+QList<Item> buildItems(const Tokens& t, int begin, int end, bool textOperands) {
     QList<Item> items;
     items.reserve(end - begin);
     int i = begin;
@@ -946,17 +946,20 @@ QList<Item> buildItems(const Tokens& t, int begin, int end) {
         } else if (isPunct(tok, '(')) {
             const int close = matchClose(t, i, end);
             if (close < 0) {
-                items.append(Item{Item::Group, tok.text + renderLevel(t, i + 1, end), tok});
+                items.append(
+                    Item{Item::Group, tok.text + renderLevel(t, i + 1, end, textOperands), tok});
                 i = end;
             } else {
-                items.append(Item{Item::Group,
-                                  tok.text + renderLevel(t, i + 1, close) + t.at(close).text, tok});
+                items.append(Item{
+                    Item::Group,
+                    tok.text + renderLevel(t, i + 1, close, textOperands) + t.at(close).text, tok});
                 i = close + 1;
             }
         } else if (isWord(tok, "CASE") && matchCaseEnd(t, i, end) >= 0) {
             const int close = matchCaseEnd(t, i, end);
-            items.append(
-                Item{Item::Case, tok.text + renderLevel(t, i + 1, close) + t.at(close).text, tok});
+            items.append(Item{
+                Item::Case,
+                tok.text + renderLevel(t, i + 1, close, textOperands) + t.at(close).text, tok});
             i = close + 1;
         } else {
             items.append(Item{Item::Tok, tok.text, tok});
@@ -1135,9 +1138,63 @@ void mergeDivisions(QList<Item>& items) {
     }
 }
 
-QString renderLevel(const Tokens& t, int begin, int end) {
-    QList<Item> items = buildItems(t, begin, end);
+// Functions whose value is already text.
+const QSet<QString>& textFunctions() {
+    static const QSet<QString> s{
+        QStringLiteral("TO_CHAR"), QStringLiteral("SUBSTR"),    QStringLiteral("UPPER"),
+        QStringLiteral("LOWER"),   QStringLiteral("LPAD"),      QStringLiteral("RPAD"),
+        QStringLiteral("TRIM"),    QStringLiteral("LTRIM"),     QStringLiteral("RTRIM"),
+        QStringLiteral("INITCAP"), QStringLiteral("TRANSLATE"), QStringLiteral("REPLACE")};
+    return s;
+}
+
+const QString kTextCall = QStringLiteral("\"ora_text\"(");
+
+// Whether the operand of items [first, last] may be a number: anything but a
+// text literal, a call of a text function, or an operand already converted.
+bool mayBeNumber(const QList<Item>& items, int first, int last) {
+    const Item& head = items.at(first);
+    if (first == last && head.kind == Item::Tok && head.tok.kind == SqlTokenKind::String)
+        return false;
+    if (first == last && head.kind == Item::Merged && head.text.startsWith(kTextCall))
+        return false;
+    return !(head.kind == Item::Tok && textFunctions().contains(upperWord(head.tok)) &&
+             nextSigItem(items, first + 1) == last && items.at(last).kind == Item::Group);
+}
+
+void toText(QList<Item>& items, int first, int last) {
+    if (!mayBeNumber(items, first, last))
+        return;
+    items[first] = Item{Item::Merged, kTextCall + joinItems(items, first, last) + QLatin1Char(')'),
+                        SqlToken{SqlTokenKind::Identifier, QString(), -1}};
+    for (int m = first + 1; m <= last; ++m)
+        items[m] = Item{Item::Trivia, QString(), SqlToken{SqlTokenKind::Whitespace, QString(), -1}};
+}
+
+// SQLite writes a real number joined to a text with ".0" ("3.0"); the host's
+// server writes "3". The operands of '||' that may be numbers go through
+// "ora_text", which writes them as the server does. They are SQLite's own
+// operands ('||' binds tightest there), so the grouping does not change.
+void textOperandsOfConcatenation(QList<Item>& items) {
+    for (int k = 0; k < items.size(); ++k) {
+        if (!itemIsOp(items.at(k), "||"))
+            continue;
+        const int leftLast = prevSigItem(items, k - 1);
+        const int leftFirst = primaryStart(items, leftLast);
+        if (leftFirst >= 0)
+            toText(items, leftFirst, leftLast);
+        const int rightFirst = nextSigItem(items, k + 1);
+        const int rightLast = operandEnd(items, k + 1);
+        if (rightFirst >= 0 && rightLast >= rightFirst)
+            toText(items, rightFirst, rightLast);
+    }
+}
+
+QString renderLevel(const Tokens& t, int begin, int end, bool textOperands) {
+    QList<Item> items = buildItems(t, begin, end, textOperands);
     mergeDivisions(items);
+    if (textOperands)
+        textOperandsOfConcatenation(items);
     return joinItems(items, 0, items.size() - 1);
 }
 
@@ -1193,7 +1250,7 @@ QString adaptStatement(Tokens t, OracleDialectAdapter::Target target) {
     if (target != OracleDialectAdapter::Target::Sqlite)
         numberChecks(t);
     decodeToCase(t);
-    return renderLevel(t, 0, t.size());
+    return renderLevel(t, 0, t.size(), target == OracleDialectAdapter::Target::Sqlite);
 }
 
 bool startsStatement(const SqlToken& tok) {

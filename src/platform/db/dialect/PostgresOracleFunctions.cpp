@@ -315,6 +315,24 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT $1
 $$;
 
+-- to_char of a date by a date model (day, month, year, hour, minute, second
+-- elements, quoted text and punctuation; RR and RRRR written as the year);
+-- a model of another element fails as the host's server fails. Anything else
+-- is a number, formatted by the server's own to_char.
+CREATE FUNCTION karve_oracle.to_char(x double precision, model text) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL
+                WHEN $2 !~* '(HH|RR|MM|DD|MI|SS|Y)' THEN pg_catalog.to_char($1, $2)
+                WHEN pg_catalog.regexp_replace(pg_catalog.regexp_replace($2, '"[^"]*"?', '', 'g'),
+                         '(HH24|HH12|RRRR|YYYY|YYY|DDD|YY|RR|MM|DD|HH|MI|SS|FM|Y)', '', 'gi')
+                     ~ '[[:alnum:]]'
+                    THEN karve_oracle.ora_error('ORA-01821: date format not recognized',
+                                             $1::text || $2)::text
+                ELSE pg_catalog.to_char(karve_oracle.ora_timestamp($1),
+                         pg_catalog.regexp_replace(pg_catalog.regexp_replace($2, 'RRRR', 'YYYY', 'gi'),
+                                                   'RR', 'YY', 'gi')) END
+$$;
+
 -- trunc(date, model): the start of the date's day, month, quarter or year.
 CREATE FUNCTION karve_oracle.trunc(x double precision, model text) RETURNS double precision
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
@@ -328,7 +346,7 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
                 WHEN pg_catalog.upper(pg_catalog.btrim($2))
                      IN ('YYYY', 'YYY', 'YY', 'Y', 'YEAR', 'SYYYY', 'RRRR', 'RR')
                     THEN karve_oracle.ora_date_value(date_trunc('year', t))
-                ELSE karve_oracle.ora_error('ORA-01899: bad precision specifier', $2) END
+                ELSE karve_oracle.ora_error('ORA-01899: bad precision specifier', $1::text || $2) END
     FROM (SELECT karve_oracle.ora_timestamp($1) AS t) v
 $$;
 

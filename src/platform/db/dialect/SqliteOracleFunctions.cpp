@@ -341,6 +341,16 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                QString::fromUcs4(reinterpret_cast<const char32_t*>(part.constData()), part.size()));
 }
 
+// A value joined to a text: numbers written as the server writes them.
+void fnOraText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        resultText(ctx, textOf(argv[0]));
+    else
+        sqlite3_result_value(ctx, argv[0]);
+}
+
 void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0]))
         sqlite3_result_null(ctx);
@@ -619,6 +629,7 @@ const FunctionDef kFunctions[] = {
     {"instr", 3, true, guarded<fnInstr>},
     {"instr", 4, true, guarded<fnInstr>},
     {"initcap", 1, true, guarded<fnInitcap>},
+    {"ora_text", 1, true, guarded<fnOraText>},
     {"translate", 3, true, guarded<fnTranslate>},
 };
 
