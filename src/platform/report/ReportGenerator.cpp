@@ -504,7 +504,8 @@ double ReportGenerator::printText(const ReportText& t, const QString& text, doub
     item.rect = QRectF(left, y, width, t.height());
     item.text = text;
     item.pending = pending;
-    if (fitToBox && !t.autoSize() && pending == ReportDrawItem::Pending::None) {
+    if ((fitToBox || t.shrinkToFit()) && !t.autoSize() &&
+        pending == ReportDrawItem::Pending::None) {
         const std::optional<ReportFontStyle> smaller = fittingFont(t.font(), text, width);
         if (smaller) {
             item.font = m_doc->fontIndex(*smaller);
