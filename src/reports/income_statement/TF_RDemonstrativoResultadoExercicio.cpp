@@ -741,7 +741,9 @@ void TF_RDemonstrativoResultadoExercicio::pesquisaMultipla(int chave, QPlainText
     verificarLinhas(memo, ignorarBrancos);
     regravarLista(chave, memo, ignorarBrancos);
     setActiveControl(memo);
-    if (chave == 1 && nadaParaEscolher(sql)) {
+    // Said only when the memo lists some: without any warehouse at all the
+    // dialog still opens, empty, as it always did.
+    if (chave == 1 && !memo->toPlainText().trimmed().isEmpty() && nadaParaEscolher(sql)) {
         MessageService::information(mensagem(QStringLiteral("almoxarifadosListados")));
         return;
     }
