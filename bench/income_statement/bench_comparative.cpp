@@ -2,8 +2,10 @@
 // the same year split by month (twelve months and the whole year side by
 // side), alternating the two over several rounds. Prints each round's wall
 // and processor times, the min/median/max of their ratios and peak memory.
+// With MONTHS the span is that many months ending on the date instead of a
+// year (memory per column: compare the peaks of two spans, one process each).
 //
-//   bench_comparative DB DD/MM/YYYY [ROUNDS]
+//   bench_comparative DB DD/MM/YYYY [ROUNDS] [MONTHS]
 #include "BenchConnection.h"
 #include "BenchSetup.h"
 #include "ComparativeStatement.h"
@@ -53,15 +55,18 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_comparative DB DD/MM/YYYY(end of the year) [ROUNDS]\n");
+        std::fprintf(stderr, "usage: bench_comparative DB DD/MM/YYYY(end of the span) [ROUNDS] "
+                             "[MONTHS]\n");
         return 2;
     }
     try {
         const bench::BenchConnection connection(args.at(1));
         const QDate end = bench::BenchSetup::date(args.at(2));
 
-        const reports::IncomeStatementParameters p = bench::BenchSetup::yearParameters(end);
+        reports::IncomeStatementParameters p = bench::BenchSetup::yearParameters(end);
         const int rounds = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 3;
+        const int months = args.size() > 4 ? std::max(1, args.at(4).toInt()) : 12;
+        p.from = DateTimeValue::fromDate(end.addMonths(-months).addDays(1));
 
         // Single and comparative runs alternate, so that a slow spell of a
         // shared machine weighs on both sides; processor time is shown beside
@@ -81,9 +86,9 @@ int main(int argc, char** argv) {
             reports::ComparativeStatement comparative;
             comparative.run(p, reports::PeriodSplit::Month);
             const Clock::Reading both = clock.read();
-            out << QStringLiteral("Round %1: one statement for the year %2 ms (processor %3 ms), "
-                                  "net result %4; twelve months and the year %5 ms (processor "
-                                  "%6 ms), %7 columns, %8 lines, net result of the year column "
+            out << QStringLiteral("Round %1: one statement for the span %2 ms (processor %3 ms), "
+                                  "net result %4; its months and the span %5 ms (processor "
+                                  "%6 ms), %7 columns, %8 lines, net result of the span column "
                                   "%9\n")
                        .arg(round)
                        .arg(single.wallMs, 0, 'f', 1)

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void initTestCase() { karve::test::PeriodFixture::load(m_db); }
     void badInput_data();
     void badInput();
+    void tooManyColumns();
     void periodsEqualTheirSingleRuns_data();
     void periodsEqualTheirSingleRuns();
     void csvLines();
@@ -72,6 +73,27 @@ void TestComparativeCli::badInput() {
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
     QVERIFY(r.out.isEmpty());
+}
+
+// A mistyped year asks for thousands of columns: refused before the
+// database is read, in the module's language, and no file is written.
+void TestComparativeCli::tooManyColumns() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("dre.xlsx"));
+    const Result r =
+        runTool(base(m_db, QStringLiteral("01/01/1900"), QStringLiteral("31/12/2099")) +
+                QStringList{"--periods", "month", "--format", "xlsx", "--output", file});
+    QCOMPARE(r.exitCode, 2);
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.contains(QStringLiteral("no máximo 120 colunas")), r.err.constData());
+    QVERIFY2(err.contains(QStringLiteral("daria 2400")), r.err.constData());
+    QVERIFY(!QFile::exists(file));
+    // Ten years by month is within it.
+    const Result within =
+        runTool(base(m_db, QStringLiteral("01/01/2015"), QStringLiteral("31/12/2024")) +
+                QStringList{"--periods", "month"});
+    QVERIFY2(within.exitCode == 0, within.err.constData());
+    QCOMPARE(json(within).value(QStringLiteral("periods")).toArray().size(), 120);
 }
 
 void TestComparativeCli::periodsEqualTheirSingleRuns_data() {

@@ -1,5 +1,6 @@
 // The comparative statement over a small fixture database: every column is
 // the single run of its period, the analysis columns, and the workbook.
+#include "ComparativeColumnLimit.h"
 #include "ComparativeExport.h"
 #include "ComparativePeriods.h"
 #include "ComparativeStatement.h"
@@ -9,6 +10,7 @@
 #include "IncomeStatementWorkbook.h"
 
 #include "DateTimeValue.h"
+#include "Exception.h"
 #include "FixtureSql.h"
 #include "PeriodFixture.h"
 #include "ServerTestDatabase.h"
@@ -22,6 +24,7 @@
 #include <QtTest>
 #include <cmath>
 
+using karve::reports::ComparativeColumnLimit;
 using karve::reports::ComparativeExport;
 using karve::reports::ComparativeLine;
 using karve::reports::ComparativePeriods;
@@ -92,6 +95,8 @@ private Q_SLOTS:
     void initTestCase();
     void periods_data();
     void periods();
+    void columnLimit_data();
+    void columnLimit();
     void columnsEqualSingleRuns_data();
     void columnsEqualSingleRuns();
     void previousYearAcrossLeapDay();
@@ -121,7 +126,7 @@ void TestComparativeStatement::periods_data() {
         << "2024-01-15"
         << "2024-03-10" << int(PeriodSplit::Month)
         << QStringList{"2024-01-15/2024-01-31", "2024-02-01/2024-02-29", "2024-03-01/2024-03-10"}
-        << "15/01/24 a 31/01/24";
+        << "15/01/2024 a 31/01/2024";
     QTest::newRow("a whole year by month")
         << "2025-01-01"
         << "2025-12-31" << int(PeriodSplit::Month)
@@ -134,22 +139,24 @@ void TestComparativeStatement::periods_data() {
                               << "2024-08-31" << int(PeriodSplit::Quarter)
                               << QStringList{"2024-02-01/2024-03-31", "2024-04-01/2024-06-30",
                                              "2024-07-01/2024-08-31"}
-                              << "01/02/24 a 31/03/24";
+                              << "01/02/2024 a 31/03/2024";
     QTest::newRow("years") << "2023-01-01"
                            << "2024-06-30" << int(PeriodSplit::Year)
                            << QStringList{"2023-01-01/2023-12-31", "2024-01-01/2024-06-30"}
                            << "2023";
     QTest::newRow("one day") << "2024-02-29"
                              << "2024-02-29" << int(PeriodSplit::Month)
-                             << QStringList{"2024-02-29/2024-02-29"} << "29/02/24 a 29/02/24";
+                             << QStringList{"2024-02-29/2024-02-29"} << "29/02/2024 a 29/02/2024";
     QTest::newRow("previous year, leap day")
         << "2024-02-01"
         << "2024-02-29" << int(PeriodSplit::PreviousYear)
-        << QStringList{"2023-02-01/2023-02-28", "2024-02-01/2024-02-29"} << "01/02/23 a 28/02/23";
+        << QStringList{"2023-02-01/2023-02-28", "2024-02-01/2024-02-29"}
+        << "01/02/2023 a 28/02/2023";
     QTest::newRow("previous year from a leap day")
         << "2024-02-29"
         << "2024-03-31" << int(PeriodSplit::PreviousYear)
-        << QStringList{"2023-02-28/2023-03-31", "2024-02-29/2024-03-31"} << "28/02/23 a 31/03/23";
+        << QStringList{"2023-02-28/2023-03-31", "2024-02-29/2024-03-31"}
+        << "28/02/2023 a 31/03/2023";
 }
 
 void TestComparativeStatement::periods() {
@@ -168,6 +175,64 @@ void TestComparativeStatement::periods() {
     QCOMPARE(ComparativePeriods::caption(periods.first(), s), firstCaption);
 }
 
+void TestComparativeStatement::columnLimit_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("split");
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("ten years by month, the most")
+        << "2015-01-01"
+        << "2024-12-31" << int(PeriodSplit::Month) << qint64(120);
+    QTest::newRow("ten years by month, cut at both ends")
+        << "2015-01-15"
+        << "2025-01-10" << int(PeriodSplit::Month) << qint64(121);
+    QTest::newRow("a mistyped year by month")
+        << "1900-01-01"
+        << "2099-12-31" << int(PeriodSplit::Month) << qint64(2400);
+    QTest::newRow("quarters across a year's end")
+        << "2023-11-20"
+        << "2024-01-05" << int(PeriodSplit::Quarter) << qint64(2);
+    QTest::newRow("quarters over centuries")
+        << "1900-03-31"
+        << "2099-10-01" << int(PeriodSplit::Quarter) << qint64(800);
+    QTest::newRow("years") << "1900-12-31"
+                           << "2099-01-01" << int(PeriodSplit::Year) << qint64(200);
+    QTest::newRow("previous year of a long period")
+        << "1900-01-01"
+        << "2099-12-31" << int(PeriodSplit::PreviousYear) << qint64(2);
+}
+
+// The columns are counted from the dates alone and agree with the periods
+// the split gives; beyond the limit the run is refused before anything is
+// read, with a message that names the limit and the count.
+void TestComparativeStatement::columnLimit() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, split);
+    QFETCH(qint64, count);
+    const StatementPeriod chosen{FixtureSql::day(from), FixtureSql::day(to)};
+    const auto s = static_cast<PeriodSplit>(split);
+    QCOMPARE(ComparativeColumnLimit::periodCount(chosen, s), count);
+    if (count <= 1000)
+        QCOMPARE(ComparativePeriods::periods(chosen, s).size(), count);
+    const std::optional<QString> refusal = ComparativeColumnLimit::refusal(chosen, s);
+    QCOMPARE(refusal.has_value(), count > ComparativeColumnLimit::kMaxPeriods);
+    if (!refusal)
+        return;
+    QVERIFY2(refusal->contains(QStringLiteral(" 120 ")), qPrintable(*refusal));
+    QVERIFY2(refusal->contains(QString::number(count)), qPrintable(*refusal));
+    // The statement itself refuses it too, with the same text, before any reading.
+    ComparativeStatement statement;
+    IncomeStatementParameters p = parameters(from, to, false);
+    try {
+        statement.run(p, s);
+        QFAIL("ran");
+    } catch (const karve::Exception& e) {
+        QCOMPARE(e.message(), *refusal);
+    }
+    QVERIFY(statement.columns().isEmpty());
+}
+
 void TestComparativeStatement::columnsEqualSingleRuns_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
@@ -179,6 +244,10 @@ void TestComparativeStatement::columnsEqualSingleRuns_data() {
                                            << "2024-03-20" << int(PeriodSplit::Month) << true;
     QTest::newRow("quarters") << "2024-01-01"
                               << "2024-06-30" << int(PeriodSplit::Quarter) << false;
+    // Read in several statements, every one within what both engines accept.
+    QTest::newRow("ten years by month, the most columns")
+        << "2015-01-01"
+        << "2024-12-31" << int(PeriodSplit::Month) << true;
 }
 
 // Every column, the whole period's included, holds exactly what a single run
@@ -199,7 +268,15 @@ void TestComparativeStatement::columnsEqualSingleRuns() {
     QCOMPARE(statement.periodCount(), periods.size());
     QCOMPARE(statement.columns().last().period, (StatementPeriod{params.from, params.to}));
     bool someRows = false;
-    for (const IncomeStatementFigures& column : statement.columns()) {
+    // A long comparative is read in runs of periods: its columns on either
+    // side of each run's end stand for the others.
+    QList<qsizetype> compared;
+    const qsizetype count = statement.columns().size();
+    for (qsizetype c = 0; c < count; ++c)
+        if (count <= 30 || c % 25 == 0 || c % 25 == 24 || c == count - 1)
+            compared << c;
+    for (const qsizetype c : compared) {
+        const IncomeStatementFigures& column = statement.columns().at(c);
         const IncomeStatementFigures single = singleRun(params, column.period);
         for (int q = 0; q < IncomeStatementFigures::QueryCount; ++q) {
             const QueryRows& got = column.queries[static_cast<size_t>(q)];

@@ -187,6 +187,20 @@ const ReportDrawItem* findText(const ReportDocument& doc, int page, const QStrin
     return all.isEmpty() ? nullptr : all.first();
 }
 
+// Every text of the page lies within its own box.
+void verifyTextsInTheirBoxes(const ReportDocument& doc, int page) {
+    for (const ReportDrawItem& i : doc.page(page).items) {
+        if (i.kind != ReportDrawItem::Kind::Text || i.pending != ReportDrawItem::Pending::None)
+            continue;
+        const double width = karve::ReportTextMetrics::widthMm(doc.font(i.font), i.text);
+        QVERIFY2(width <= i.rect.width() + 0.05,
+                 qPrintable(QStringLiteral("%1: %2 mm in a box of %3 mm")
+                                .arg(i.text)
+                                .arg(width)
+                                .arg(i.rect.width())));
+    }
+}
+
 // Draw items are in page coordinates: the left margin comes before every position.
 constexpr double kMargin = 6.35;
 
@@ -339,17 +353,9 @@ private Q_SLOTS:
         Statement s(setup, costObjects);
         const auto doc = s.generate();
         QVERIFY(doc->isComplete());
-        // Every text of the page lies within its own box.
-        for (const ReportDrawItem& i : doc->page(0).items) {
-            if (i.kind != ReportDrawItem::Kind::Text || i.pending != ReportDrawItem::Pending::None)
-                continue;
-            const double width = karve::ReportTextMetrics::widthMm(doc->font(i.font), i.text);
-            QVERIFY2(width <= i.rect.width() + 0.05,
-                     qPrintable(QStringLiteral("%1: %2 mm in a box of %3 mm")
-                                    .arg(i.text)
-                                    .arg(width)
-                                    .arg(i.rect.width())));
-        }
+        verifyTextsInTheirBoxes(*doc, 0);
+        if (QTest::currentTestFailed())
+            return;
         // The long names wrap inside their columns, all of their words printed.
         QStringList nameLines;
         for (const ReportDrawItem& i : doc->page(0).items)
@@ -364,6 +370,22 @@ private Q_SLOTS:
         const double contaLeft =
             kMargin + karve::ReportUnits::fromInches(costObjects ? 3.9446 : 0.5277);
         QCOMPARE(semConta->rect.left(), contaLeft);
+    }
+
+    // The widest figures a company reaches (15 significant digits, negative)
+    // are printed whole, in a smaller face, inside their boxes: the unformatted
+    // quantity no longer runs into the weight beside it.
+    void widestFiguresFitTheirBoxes() {
+        Statement s({QStringLiteral("update karve_mat.movimento_estoque set quantidade = "
+                                    "-123456789012.345, peso = -123456789012.345")},
+                    false);
+        const auto doc = s.generate();
+        const QString dump = karve::ReportTextDevice::toText(*doc);
+        QVERIFY2(dump.contains(QStringLiteral("\"-123456789012,345\"")), qPrintable(dump));
+        QVERIFY2(dump.contains(QStringLiteral("\"-123.456.789.012,345\"")), qPrintable(dump));
+        verifyTextsInTheirBoxes(*doc, 0);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     void pdfFile_data() { golden_data(); }

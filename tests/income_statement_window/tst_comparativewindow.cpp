@@ -17,6 +17,9 @@
 #include "XlsxReader.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -107,7 +110,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("split");
         QTest::addColumn<QString>("lastCaption"); // over the last value column
         QTest::newRow("single statement")
-            << int(PeriodSplit::None) << QStringLiteral("01/01/24 a 31/03/24");
+            << int(PeriodSplit::None) << QStringLiteral("01/01/2024 a 31/03/2024");
         QTest::newRow("by month") << int(PeriodSplit::Month) << QStringLiteral("Total");
     }
     void previewSavesTheWorkbook() {
@@ -152,6 +155,87 @@ private Q_SLOTS:
         const QString caption = book.cell(0, lastColumn + QString::number(row - 1)).value;
         QCOMPARE(caption, lastCaption);
         QCOMPARE(book.cell(0, QStringLiteral("B%1").arg(row)).type, QStringLiteral("n"));
+    }
+
+    // A name typed without an extension gets ".xlsx"; an existing file is
+    // replaced only when the user says so.
+    void workbookNameGetsItsExtensionAndAsksBeforeReplacing() {
+        QTemporaryDir dir;
+        w->escolherArquivoPlanilha = [&dir] { return dir.filePath(QStringLiteral("dre2025")); };
+        const QString path = dir.filePath(QStringLiteral("dre2025.xlsx"));
+        const auto save = [this](QList<ui::ModalResult> answers) {
+            test::MessageRecorder rec;
+            rec.answers = answers;
+            QTimer driver;
+            QObject::connect(&driver, &QTimer::timeout, [this] {
+                auto* p = w->findChild<printing::TF_Preview*>(QStringLiteral("F_Preview"));
+                if (p && p->isVisible()) {
+                    p->B_Planilha->click();
+                    p->setModalResult(ui::ModalResult::Cancel);
+                }
+            });
+            driver.start(20);
+            w->B_Visualiza->click();
+            return rec.texts();
+        };
+        QCOMPARE(save({}), QStringList{QStringLiteral("Relatório exportado com sucesso")});
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("dre2025"))));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("kept");
+        }
+        const QString question =
+            QStringLiteral("O arquivo %1 já existe. Deseja substituí-lo?").arg(path);
+        QCOMPARE(save({ui::ModalResult::No}), QStringList{question});
+        QCOMPARE(QFileInfo(path).size(), qint64(4));
+        QCOMPARE(save({ui::ModalResult::Yes}),
+                 (QStringList{question, QStringLiteral("Relatório exportado com sucesso")}));
+        test::XlsxReader book(path);
+        QVERIFY2(book.ok(), qPrintable(book.error()));
+    }
+
+    // A mistyped year would ask for thousands of columns: refused before
+    // anything is written or read, the focus on the period, and the window
+    // runs again once the period is mended.
+    void tooManyColumnsAreRefused_data() {
+        QTest::addColumn<int>("split");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("by month") << int(PeriodSplit::Month) << "2400";
+        QTest::newRow("by quarter") << int(PeriodSplit::Quarter) << "800";
+    }
+    void tooManyColumnsAreRefused() {
+        QFETCH(int, split);
+        QFETCH(QString, count);
+        w->Edt_DataInicio->setValue(FixtureSql::day(QStringLiteral("1900-01-01")));
+        w->Edt_DataFim->setValue(FixtureSql::day(QStringLiteral("2099-12-31")));
+        w->setComparativo(static_cast<PeriodSplit>(split));
+        w->MAlmoxarifado->setPlainText(QStringLiteral("10"));
+        const auto listed = [this] {
+            return db->scalar(QStringLiteral("select count(*) from karve.clausula_in")).toInt();
+        };
+        const int before = listed();
+        {
+            test::MessageRecorder rec;
+            QVERIFY_THROWS_EXCEPTION(EAbort, w->B_VisualizaClick(w->B_Visualiza));
+            QCOMPARE(rec.messages.size(), 1);
+            QCOMPARE(rec.messages.at(0).kind, ui::MessageKind::Warning);
+            QCOMPARE(rec.texts().at(0),
+                     QStringLiteral("ATENÇÃO: O comparativo admite no máximo 120 colunas de "
+                                    "período; o período informado daria %1. Reduza o período ou "
+                                    "escolha uma divisão maior.")
+                         .arg(count));
+        }
+        QCOMPARE(w->focusWidget(), w->Edt_DataInicio);
+        QCOMPARE(listed(), before);
+        QVERIFY(!w->comparativoAtual());
+        w->Edt_DataInicio->setValue(FixtureSql::day(QStringLiteral("2020-01-01")));
+        w->Edt_DataFim->setValue(FixtureSql::day(QStringLiteral("2020-03-31")));
+        test::MessageRecorder rec;
+        QVERIFY_THROWS_EXCEPTION(EAbort, w->B_VisualizaClick(w->B_Visualiza));
+        QVERIFY2(rec.texts().at(0).startsWith(QStringLiteral("Atenção! Não há dados")),
+                 qPrintable(rec.texts().join('|')));
     }
 
     void noDataInAnyPeriod() {

@@ -345,6 +345,25 @@ private Q_SLOTS:
         QCOMPARE(pesquisas, 1);
     }
 
+    // A single-pick search opens centred over the report window, not at the
+    // screen's corner.
+    void singlePickSearchOpensOverTheWindow() {
+        w->move(420, 310);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QPoint centre;
+        test::ModalDriver::whenShown(pesquisa.get(), [this, &centre] {
+            centre = pesquisa->frameGeometry().center();
+            pesquisa->B_Cancela->click();
+        });
+        QTest::keyClick(w->Edt_Familia, Qt::Key_F3);
+        QCOMPARE(pesquisas, 1);
+        const QPoint off = centre - w->frameGeometry().center();
+        // Within the rounding of the two rectangles' centres.
+        QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2,
+                 qPrintable(QStringLiteral("%1,%2 off the centre").arg(off.x()).arg(off.y())));
+    }
+
     void accountSearchListsAnalyticActiveAccounts() {
         QStringList listed;
         test::ModalDriver::whenShown(pesquisa.get(), [&] {
@@ -458,6 +477,66 @@ private Q_SLOTS:
                  before.isEmpty() ? listed.join('\n') : before + '\n' + listed.join('\n'));
     }
 
+    // F3 in each list memo opens its search, as it does in the code edits,
+    // while the search's button is enabled.
+    void f3InAListMemoOpensItsSearch_data() {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("warehouses") << "MAlmoxarifado"
+                                    << "Btn_PesquisaAlmoxarifado";
+        QTest::newRow("categories") << "MCategoriaCompra"
+                                    << "Btn_CategoriaCompra";
+        QTest::newRow("accounts") << "MDesconsideraContas"
+                                  << "Btn_PesquisaDesconsiderarConta";
+        QTest::newRow("groups") << "MDesconsideraGrupo"
+                                << "Btn_PesquisaDesconsiderarGrupo";
+    }
+    void f3InAListMemoOpensItsSearch() {
+        QFETCH(QString, memo);
+        QFETCH(QString, button);
+        auto* m = w->findChild<QPlainTextEdit*>(memo);
+        auto* b = w->findChild<QToolButton*>(button);
+        m->setEnabled(true);
+        m->setPlainText(QString());
+        int opened = 0;
+        w->aoAbrirMultiplaSelecao = [&](search::TF_PesquisaMultiplaSelecao5* d) {
+            ++opened;
+            test::ModalDriver::whenShown(d, [d] { d->B_Cancela->click(); });
+        };
+        b->setEnabled(false);
+        QTest::keyClick(m, Qt::Key_F3);
+        QCOMPARE(opened, 0);
+        b->setEnabled(true);
+        QTest::keyClick(m, Qt::Key_F3);
+        QCOMPARE(opened, 1);
+        QCOMPARE(m->toPlainText(), QString()); // F3 types nothing
+    }
+
+    // With every active warehouse listed the search has nothing to offer:
+    // a message says so instead of an empty dialog.
+    void warehouseSearchWithEveryWarehouseListed() {
+        w->MAlmoxarifado->setPlainText(QStringLiteral("12\n10"));
+        int opened = 0;
+        w->aoAbrirMultiplaSelecao = [&](search::TF_PesquisaMultiplaSelecao5* d) {
+            ++opened;
+            test::ModalDriver::whenShown(d, [d] { d->B_Cancela->click(); });
+        };
+        {
+            test::MessageRecorder rec;
+            w->Btn_PesquisaAlmoxarifadoClick(w.get());
+            QCOMPARE(rec.texts(), QStringList{"Todos os almoxarifados ativos já estão na lista."});
+            QCOMPARE(rec.messages.at(0).kind, MessageKind::Information);
+        }
+        QCOMPARE(opened, 0);
+        QCOMPARE(w->MAlmoxarifado->toPlainText(), QStringLiteral("12\n10"));
+        // One left out: the search opens on it.
+        w->MAlmoxarifado->setPlainText(QStringLiteral("12"));
+        test::MessageRecorder rec;
+        w->Btn_PesquisaAlmoxarifadoClick(w.get());
+        QCOMPARE(opened, 1);
+        QVERIFY(rec.texts().isEmpty());
+    }
+
     void blankLineFailsOutsideTheWarehouseSearch() {
         w->MCategoriaCompra->setPlainText(QStringLiteral("4\n  "));
         test::MessageRecorder rec;
@@ -566,6 +645,16 @@ private Q_SLOTS:
         QVERIFY(w->dados());
     }
 
+    // The header lists each code once, without the blanks typed around it.
+    void headerListsAreTrimmedWithoutRepeats() {
+        w->MAlmoxarifado->setPlainText(QStringLiteral(" 12 \n10\n12"));
+        w->MCategoriaCompra->setPlainText(QStringLiteral("7\n 7\n\n12 "));
+        test::MessageRecorder rec;
+        QVERIFY_THROWS_EXCEPTION(EAbort, w->B_VisualizaClick(w->B_Visualiza)); // no data
+        QCOMPARE(w->Almoxarifado, QStringLiteral("12,10"));
+        QCOMPARE(w->CategoriaCompra, QStringLiteral("7,12"));
+    }
+
     // The statement is read under the wait cursor; the message that follows
     // it, and the error dialog when the read fails, see the usual cursor.
     void waitCursorOnlyWhileTheStatementIsRead() {
@@ -610,6 +699,10 @@ private Q_SLOTS:
                                 << "10\n  "
                                 << "ATENÇÃO: \"Almoxarifado Estoque\" aceita um código numérico "
                                    "por linha; \"  \" não é um código válido.";
+        QTest::newRow("a negative code") << "MAlmoxarifado"
+                                         << "5\n-3"
+                                         << "ATENÇÃO: \"Almoxarifado Estoque\" aceita um código "
+                                            "numérico por linha; \"-3\" não é um código válido.";
     }
     void nonIntegerLineStopsTheRun() {
         QFETCH(QString, memo);

@@ -13,9 +13,12 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QtTest>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 using karve::db::OracleDialectAdapter;
 
@@ -761,6 +764,38 @@ private Q_SLOTS:
     // A session the server ends: the run that meets it tells the server's
     // reason, and every later one says the connection is closed instead of
     // failing without a word.
+    // A statement refused inside a snapshot leaves the server's transaction
+    // aborted; ending the snapshot ends it without a second ROLLBACK, whose
+    // "no transaction in progress" warning would reach the user's terminal,
+    // and the session reads on.
+    void failedReadInsideASnapshotEndsQuietly() {
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set");
+        // The client library prints the server's warnings straight to the
+        // standard error: it is caught in a file while the snapshot ends.
+        QTemporaryFile caught;
+        QVERIFY(caught.open());
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        QVERIFY(saved >= 0);
+        ::dup2(caught.handle(), 2);
+        QString refused;
+        {
+            karve::db::ReadSnapshot snapshot(m_server.alias());
+            refused = answer(m_server.alias(), QStringLiteral("SELECT 1 / 0 FROM DUAL"), {});
+        }
+        const QString after = answer(m_server.alias(), QStringLiteral("SELECT 1 FROM DUAL"), {});
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        caught.seek(0);
+        const QString printed = QString::fromUtf8(caught.readAll());
+        QVERIFY2(refused.startsWith(QStringLiteral("error: ")), qPrintable(refused));
+        QVERIFY2(!printed.contains(QStringLiteral("no transaction in progress")),
+                 qPrintable(printed));
+        QCOMPARE(after, QStringLiteral("1"));
+    }
+
     void sessionEndedByTheServer() {
         if (!m_haveServer)
             QSKIP("KARVE_TEST_PG_URI is not set");

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace karve;
@@ -117,14 +118,23 @@ private Q_SLOTS:
 
     void printDialogOffersTheReportsFile_data() {
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("allowed") << true;
-        QTest::newRow("not allowed") << false;
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("allowed") << true << true;
+        QTest::newRow("not allowed") << false << true;
+        QTest::newRow("in a folder that does not exist") << true << false;
     }
+    // The file is offered where the report names it; when that folder does
+    // not exist (no documents folder), in the home folder, where the dialog
+    // accepts it as it stands.
     void printDialogOffersTheReportsFile() {
         QFETCH(bool, allowed);
+        QFETCH(bool, folderExists);
+        QTemporaryDir dir;
+        if (folderExists)
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Documents")));
         Report report;
         report.setAllowPrintToFile(allowed);
-        const QString file = QDir::temp().filePath(QStringLiteral("Documents/Report.pdf"));
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("Documents/Report.pdf"));
         report.setPrintFileName(file);
         QPrinter printer;
         QPrintDialog dialog(&printer);
@@ -134,10 +144,12 @@ private Q_SLOTS:
         QCOMPARE(dialog.maxPage(), 3);
         if (!allowed)
             return;
+        const QString offered =
+            folderExists ? file : QDir::home().filePath(QStringLiteral("Report.pdf"));
         if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
-            QCOMPARE(field->text(), file);
+            QCOMPARE(field->text(), offered);
         else
-            QCOMPARE(printer.outputFileName(), file);
+            QCOMPARE(printer.outputFileName(), offered);
     }
 
     void generateWithoutReportThrows() {

@@ -17,6 +17,7 @@
 #include "ReportSubReport.h"
 #include "ReportSystemVariable.h"
 #include "ReportTextDevice.h"
+#include "ReportTextMetrics.h"
 #include "ReportUnits.h"
 
 #include <QDir>
@@ -493,6 +494,56 @@ void buildGraphics(Fixture& f) {
     };
 }
 
+// Figures wider than their boxes, beside each other: the widest a company's
+// figures reach (15 significant digits, negative), unformatted and with
+// thousands separators. Each is printed smaller, inside its own box, on the
+// line's baseline; a name wider than its box keeps its face.
+void buildWideFigures(Fixture& f) {
+    Report& r = f.report;
+    smallPage(r);
+    f.main.setRows({
+        row({{"NOME", "Curto"}, {"QUANTIDADE", 12.5}, {"PESO", 100.0}}),
+        row({{"NOME", "Bobinas Laminadas a Quente"},
+             {"QUANTIDADE", -123456789012.345},
+             {"PESO", -123456789012.345}}),
+    });
+    r.setPipeline(&f.main);
+    ReportBand* d = r.detail();
+    d->setHeight(4.5);
+    field(d, "dbNome", "NOME", 0, 0.5, 20);
+    field(d, "dbQuantidade", "QUANTIDADE", 22, 0.5, 18, Qt::AlignRight);
+    field(d, "dbPeso", "PESO", 40, 0.5, 22, Qt::AlignRight, "#,##0.000");
+    auto* sum = d->add<ReportCalc>("calcPeso");
+    sum->setGeometry(62, 0.5, 20, 3.5);
+    sum->setAlignment(Qt::AlignRight);
+    sum->setDisplayFormat("#,##0.00");
+    sum->setFont(8);
+    sum->setFieldName("PESO");
+    f.check = [](const ReportDocument& doc) {
+        const ReportDrawItem* small = findText(doc, 0, "12,5");
+        QVERIFY(small);
+        const double baseline =
+            small->rect.top() + ReportTextMetrics::ascentMm(doc.font(small->font));
+        // The second row's three figures (two fields, the running sum).
+        int smaller = 0;
+        for (const ReportDrawItem& item : doc.page(0).items) {
+            if (item.kind != ReportDrawItem::Kind::Text || !item.text.startsWith('-'))
+                continue;
+            ++smaller;
+            const ReportFontStyle& font = doc.font(item.font);
+            QVERIFY2(font.pointSize < 8, qPrintable(item.text));
+            QVERIFY2(ReportTextMetrics::widthMm(font, item.text) <= item.rect.width() + 1e-6,
+                     qPrintable(item.text));
+            const double own = item.rect.top() + ReportTextMetrics::ascentMm(font);
+            QVERIFY2(qAbs(own - (baseline + 4.5)) < 0.01, qPrintable(item.text));
+        }
+        QCOMPARE(smaller, 3);
+        const ReportDrawItem* name = findText(doc, 0, "Bobinas Laminadas a Quente");
+        QVERIFY(name);
+        QCOMPARE(doc.font(name->font).pointSize, 8.0);
+    };
+}
+
 const std::map<QString, Builder>& builders() {
     static const std::map<QString, Builder> all = {
         {"stretch", buildStretch},
@@ -504,6 +555,7 @@ const std::map<QString, Builder>& builders() {
         {"no_rows", buildNoRows},
         {"region_keep_together", buildRegionKeepTogether},
         {"graphics", buildGraphics},
+        {"wide_figures", buildWideFigures},
     };
     return all;
 }

@@ -53,7 +53,9 @@ void ComponentTransaction::endQuietly() {
     } catch (...) {
         // The rows read so far stay; the commit below reports nothing either.
     }
-    if (!db.commit())
+    // A server's COMMIT ends the transaction even when it fails (it rolls
+    // back instead); a ROLLBACK after it only draws "no transaction in progress".
+    if (!db.commit() && !m_postgres)
         db.rollback();
 }
 

@@ -25,8 +25,8 @@ protected:
     QSqlDatabase beginEnding();
     // Reads the rest of a result the connection is still streaming.
     void finishReading();
-    // Ends the transaction if it is still open: commits (rolls back when the
-    // commit fails), reporting nothing. For destructors.
+    // Ends the transaction if it is still open: commits (on SQLite rolls back
+    // when the commit fails), reporting nothing. For destructors.
     void endQuietly();
 
     bool m_active = false;

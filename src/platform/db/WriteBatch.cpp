@@ -21,7 +21,8 @@ void WriteBatch::commit() {
     finishReading();
     if (!db.commit()) {
         const QSqlError error = db.lastError();
-        db.rollback();
+        if (!m_postgres) // the server's failed COMMIT has rolled back already
+            db.rollback();
         throw EDatabaseError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
     }
 }

@@ -18,10 +18,44 @@
 #include "ReportTextMetrics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace karve {
 
 namespace {
+
+// Numbers, as opposed to names and other texts a field may hold.
+bool isFigure(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The face, in tenths of a point smaller, in which text fits width; nothing
+// when it fits as it is. Every character stays: a figure cut short would lie.
+std::optional<ReportFontStyle> fittingFont(const ReportFontStyle& font, const QString& text,
+                                           double width) {
+    const double natural = ReportTextMetrics::widthMm(font, text);
+    if (natural <= width + 1e-6 || width <= 0)
+        return std::nullopt;
+    ReportFontStyle smaller = font;
+    // Widths are nearly proportional to the size; the loop takes up what
+    // rounding and hinting leave.
+    smaller.pointSize = std::floor(font.pointSize * width / natural * 10.0) / 10.0;
+    while (smaller.pointSize > 0.1 && ReportTextMetrics::widthMm(smaller, text) > width + 1e-6)
+        smaller.pointSize = std::round((smaller.pointSize - 0.1) * 10.0) / 10.0;
+    smaller.pointSize = std::max(smaller.pointSize, 0.1);
+    return smaller;
+}
 
 constexpr double kEpsilon = 1e-6;
 
@@ -331,11 +365,12 @@ double ReportGenerator::print(ReportComponent* c, double x, double y, Writer& w,
             else
                 m_lastText.insert(t, text);
         }
-        return printText(*t, text, x, y, w);
+        return printText(*t, text, x, y, w, ReportDrawItem::Pending::None, isFigure(value));
     }
     case ReportComponent::Kind::Calc: {
         auto* t = static_cast<ReportCalc*>(c);
-        return printText(*t, DisplayFormat::formatFloat(t->displayFormat(), t->value()), x, y, w);
+        return printText(*t, DisplayFormat::formatFloat(t->displayFormat(), t->value()), x, y, w,
+                         ReportDrawItem::Pending::None, true);
     }
     case ReportComponent::Kind::SystemVariable: {
         auto* t = static_cast<ReportSystemVariable*>(c);
@@ -431,7 +466,7 @@ double ReportGenerator::print(ReportComponent* c, double x, double y, Writer& w,
 }
 
 double ReportGenerator::printText(const ReportText& t, const QString& text, double x, double y,
-                                  Writer& w, ReportDrawItem::Pending pending) {
+                                  Writer& w, ReportDrawItem::Pending pending, bool fitToBox) {
     if (text.isEmpty())
         return t.height();
     const int font = fontIndex(t);
@@ -469,6 +504,17 @@ double ReportGenerator::printText(const ReportText& t, const QString& text, doub
     item.rect = QRectF(left, y, width, t.height());
     item.text = text;
     item.pending = pending;
+    if ((fitToBox || t.shrinkToFit()) && !t.autoSize() &&
+        pending == ReportDrawItem::Pending::None) {
+        const std::optional<ReportFontStyle> smaller = fittingFont(t.font(), text, width);
+        if (smaller) {
+            item.font = m_doc->fontIndex(*smaller);
+            // Texts are drawn from their box's top: lowered by the difference
+            // of ascents, the smaller figure keeps its neighbours' baseline.
+            item.rect.translate(0, ReportTextMetrics::ascentMm(t.font()) -
+                                       ReportTextMetrics::ascentMm(*smaller));
+        }
+    }
     w.items.push_back(std::move(item));
     return t.height();
 }

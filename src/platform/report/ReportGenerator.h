@@ -61,8 +61,11 @@ private:
                   double oy, Writer& w, ReportSection& section, RegionContext* region);
     double print(ReportComponent* c, double x, double y, Writer& w, ReportSection& section,
                  RegionContext* region);
+    // fitToBox: a text wider than its box is printed in a smaller face that
+    // fits, on the same baseline (figures must never run into their neighbours).
     double printText(const ReportText& t, const QString& text, double x, double y, Writer& w,
-                     ReportDrawItem::Pending pending = ReportDrawItem::Pending::None);
+                     ReportDrawItem::Pending pending = ReportDrawItem::Pending::None,
+                     bool fitToBox = false);
     double printRegion(ReportRegion* r, double x, double y, Writer& w, ReportSection& section,
                        RegionContext* region);
     double printSubReport(ReportSubReport* sub, double x, double y, Writer& w,

@@ -5,6 +5,8 @@
 #include "ReportPrinterDevice.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -22,10 +24,16 @@ void ReportPrintDialog::setUp(QPrintDialog& dialog, const Report* report, int pa
     // The file offered when the user picks printing to a file. The dialog's
     // own file field is filled when it has one; a printer with no device
     // behind it prints to the file directly.
+    // A folder that does not exist (a desktop without a documents folder)
+    // would be refused by the dialog: the home folder takes its place.
+    QString offered = report->printFileName();
+    const QFileInfo info(offered);
+    if (!info.absoluteDir().exists())
+        offered = QDir::home().filePath(info.fileName());
     if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
-        field->setText(report->printFileName());
+        field->setText(offered);
     else if (QPrinter* printer = dialog.printer(); printer && printer->printerName().isEmpty())
-        printer->setOutputFileName(report->printFileName());
+        printer->setOutputFileName(offered);
 }
 
 bool ReportPrintDialog::print(const ReportDocument& document, const Report* report,

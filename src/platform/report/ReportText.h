@@ -31,6 +31,10 @@ public:
     bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool wordWrap) { m_wordWrap = wordWrap; }
 
+    // A text wider than its box is printed smaller to fit (figures always are).
+    bool shrinkToFit() const { return m_shrinkToFit; }
+    void setShrinkToFit(bool shrink) { m_shrinkToFit = shrink; }
+
     bool stretches() const override { return m_wordWrap; }
 
 private:
@@ -39,6 +43,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_autoSize = false;
     bool m_wordWrap = false;
+    bool m_shrinkToFit = false;
 };
 
 } // namespace karve

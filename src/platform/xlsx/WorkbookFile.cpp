@@ -54,4 +54,11 @@ void WorkbookFile::commit() {
     m_partial.clear();
 }
 
+QString WorkbookFile::withExtension(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')) || !info.suffix().isEmpty())
+        return path;
+    return path + QStringLiteral(".xlsx");
+}
+
 } // namespace karve::xlsx

@@ -24,6 +24,10 @@ public:
     // Moves the written file over the target.
     void commit();
 
+    // The name with ".xlsx" added when it has no extension, as the
+    // desktop's save dialogs add the chosen type's.
+    static QString withExtension(const QString& path);
+
     [[noreturn]] static void fail(const QString& path, const QString& why);
     // Fails with the library's text for a code other than "no error".
     static void check(int libraryError, const QString& path);

@@ -82,11 +82,15 @@ QueryRows readDerived(const QString& name, const QString& sql,
     return rows;
 }
 
-} // namespace
+// The periods of one statement text; the texts grow with the periods, and a
+// long comparative would meet the engines' limits (terms of a compound
+// SELECT, result columns, references to one name) and hold their plans in
+// memory. A year by month with its total still goes in one text.
+constexpr qsizetype kPeriodsPerStatement = 25;
 
-QList<IncomeStatementFigures> ComparativeData::read(const IncomeStatementParameters& params,
-                                                    const QList<StatementPeriod>& periods,
-                                                    const QList<double>& baseDates) {
+QList<IncomeStatementFigures> readTogether(const IncomeStatementParameters& params,
+                                           const QList<StatementPeriod>& periods,
+                                           const QList<double>& baseDates) {
     const int n = static_cast<int>(periods.size());
     using F = IncomeStatementFigures;
 
@@ -162,6 +166,21 @@ QList<IncomeStatementFigures> ComparativeData::read(const IncomeStatementParamet
                          {QStringLiteral("VALOR_VENDA"), f.sales()}});
         out << f;
     }
+    return out;
+}
+
+} // namespace
+
+QList<IncomeStatementFigures> ComparativeData::read(const IncomeStatementParameters& params,
+                                                    const QList<StatementPeriod>& periods,
+                                                    const QList<double>& baseDates) {
+    // Statements of even size: 26 periods go as 13 and 13, not 25 and 1.
+    const qsizetype statements = (periods.size() + kPeriodsPerStatement - 1) / kPeriodsPerStatement;
+    const qsizetype size = statements > 0 ? (periods.size() + statements - 1) / statements : 0;
+    QList<IncomeStatementFigures> out;
+    out.reserve(periods.size());
+    for (qsizetype start = 0; start < periods.size(); start += size)
+        out << readTogether(params, periods.mid(start, size), baseDates.mid(start, size));
     return out;
 }
 

@@ -9,8 +9,9 @@
 namespace karve::reports {
 
 // Reads the income statement of several periods in one pass over
-// each source: one query per statement query for all the periods, whose rows
-// are then dealt out to the periods. Each period's figures equal a single
+// each source: one query per statement query for all the periods (a long
+// comparative in runs of up to 25 periods), whose rows are then dealt out to
+// the periods. Each period's figures equal a single
 // run of that period. The value lists must already be written.
 class ComparativeData {
 public:

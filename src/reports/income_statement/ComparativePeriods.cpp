@@ -89,8 +89,7 @@ QString ComparativePeriods::caption(const StatementPeriod& period, PeriodSplit s
             return QString::number(from.year());
         }
     }
-    return from.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral(" a ") +
-           to.toString(QStringLiteral("dd/MM/yy"));
+    return text(period);
 }
 
 QString ComparativePeriods::text(const StatementPeriod& period) {

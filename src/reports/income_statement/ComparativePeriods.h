@@ -34,7 +34,8 @@ public:
     // The same day one year earlier; 29/02 becomes 28/02.
     static double yearBefore(double day);
     // "jan/2025", "1º trim/2025" or "2025" for a whole calendar month, quarter
-    // or year of the split; otherwise "dd/mm/yy a dd/mm/yy".
+    // or year of the split; otherwise "dd/mm/yyyy a dd/mm/yyyy" (two-digit
+    // years would make 1900 and 2000 alike).
     static QString caption(const StatementPeriod& period, PeriodSplit split);
     // "dd/mm/yyyy a dd/mm/yyyy".
     static QString text(const StatementPeriod& period);

@@ -164,6 +164,9 @@ void ComparativeReport::build() {
         title->setField(m_pipeline.get(), field("TITULO", i));
         title->setFont(7, true);
         title->setAlignment(Qt::AlignRight);
+        // A period that is not a whole month, quarter or year is captioned
+        // with both of its dates, wider than the column.
+        title->setShrinkToFit(true);
         auto* kind = h->add<ReportDBText>(field("ppDBTipo", i));
         kind->setGeometry(columnLeft(i), 4.3, kColumnWidth, Frame::lineHeight(7));
         kind->setField(m_pipeline.get(), field("TIPO", i));

@@ -1,6 +1,8 @@
 #include "ComparativeStatement.h"
 
+#include "ComparativeColumnLimit.h"
 #include "ComparativeData.h"
+#include "Exception.h"
 #include "IncomeStatementData.h"
 #include "ReadSnapshot.h"
 
@@ -171,6 +173,10 @@ ComparativeStatement::buildLines(const QList<IncomeStatementFigures>& columns, b
 void ComparativeStatement::run(const IncomeStatementParameters& params, PeriodSplit split,
                                bool baseDateFollowsPeriod) {
     const StatementPeriod chosen{params.from, params.to};
+    // Callers refuse this first with their own message; a statement of
+    // thousands of columns would hold the window for minutes.
+    if (const std::optional<QString> refusal = ComparativeColumnLimit::refusal(chosen, split))
+        throw Exception(*refusal);
     const QList<StatementPeriod> periods = ComparativePeriods::periods(chosen, split);
     const bool withTotal = ComparativePeriods::hasTotal(split);
     IncomeStatementData::writeValueLists(params);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include "ComparativeColumnLimit.h"
 #include "ComparativeReport.h"
 #include "ComparativeStatement.h"
 #include "IncomeStatementData.h"
@@ -27,12 +28,14 @@
 #include "TF_Preview.h"
 #include "TNumEdit.h"
 #include "WaitCursor.h"
+#include "WorkbookFile.h"
 #include "WriteBatch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -207,6 +210,17 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(QWidget
                                "\"%2\" no es un código válido."),
                 QStringLiteral("WARNING: \"%1\" takes one numeric code per line; "
                                "\"%2\" is not a valid code.")});
+    t->addText(QStringLiteral("almoxarifadosListados"),
+               {QStringLiteral("Todos os almoxarifados ativos já estão na lista."),
+                QStringLiteral("Todos los almacenes activos ya están en la lista."),
+                QStringLiteral("Every active warehouse is already in the list.")});
+    t->addText(QStringLiteral("substituirArquivo"),
+               {QStringLiteral("O arquivo %1 já existe. Deseja substituí-lo?"),
+                QStringLiteral("El archivo %1 ya existe. ¿Desea reemplazarlo?"),
+                QStringLiteral("The file %1 already exists. Do you want to replace it?")});
+    t->addText(QStringLiteral("comparativoGrande"),
+               {ComparativeColumnLimit::text(1), ComparativeColumnLimit::text(2),
+                ComparativeColumnLimit::text(3)});
 }
 
 TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() {
@@ -366,6 +380,19 @@ void TF_RDemonstrativoResultadoExercicio::criarControles() {
     ControlEvents::of(Edt_Grupo).onKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) {
         Edt_GrupoKeyDown(s, k, m);
     };
+    // F3 in a list memo opens its search, as in the code edits; the buttons
+    // stay out of the Tab order, for the mouse.
+    const std::pair<QPlainTextEdit*, QToolButton*> memos[] = {
+        {MAlmoxarifado, Btn_PesquisaAlmoxarifado},
+        {MCategoriaCompra, Btn_CategoriaCompra},
+        {MDesconsideraContas, Btn_PesquisaDesconsiderarConta},
+        {MDesconsideraGrupo, Btn_PesquisaDesconsiderarGrupo},
+    };
+    for (const auto& [memo, botao] : memos)
+        ControlEvents::of(memo).onKeyDown = [botao](QObject*, int& k, Qt::KeyboardModifiers) {
+            if (k == Qt::Key_F3 && botao->isEnabled())
+                botao->click();
+        };
     const QList<std::pair<QToolButton*, void (TF_RDemonstrativoResultadoExercicio::*)(QObject*)>>
         botoes{
             {Btn_PesquisaEmpenho, &TF_RDemonstrativoResultadoExercicio::Btn_PesquisaEmpenhoClick},
@@ -576,14 +603,20 @@ void TF_RDemonstrativoResultadoExercicio::Edt_GrupoKeyDown(QObject*, int& key,
 }
 
 karve::search::TF_PesquisaGlobal5* TF_RDemonstrativoResultadoExercicio::pesquisaGlobal5() {
+    karve::search::TF_PesquisaGlobal5* pesquisa = nullptr;
     if (pesquisaGlobal5Provider)
-        if (auto* shared = pesquisaGlobal5Provider())
-            return shared;
-    if (!m_pesquisaPropria) {
-        m_pesquisaPropria = new karve::search::TF_PesquisaGlobal5(this);
-        m_pesquisaPropria->setObjectName(QStringLiteral("F_PesquisaGlobal5"));
+        pesquisa = pesquisaGlobal5Provider();
+    if (!pesquisa) {
+        if (!m_pesquisaPropria) {
+            m_pesquisaPropria = new karve::search::TF_PesquisaGlobal5(this);
+            m_pesquisaPropria->setObjectName(QStringLiteral("F_PesquisaGlobal5"));
+        }
+        pesquisa = m_pesquisaPropria;
     }
-    return m_pesquisaPropria;
+    // The host's shared search has no owner to be placed over: it would open
+    // at the screen's corner, far from the edit it fills.
+    pesquisa->move(frameGeometry().center() - pesquisa->frameGeometry().center() + pesquisa->pos());
+    return pesquisa;
 }
 
 QString TF_RDemonstrativoResultadoExercicio::sqlPesquisaEmpenho() const {
@@ -708,6 +741,12 @@ void TF_RDemonstrativoResultadoExercicio::pesquisaMultipla(int chave, QPlainText
     verificarLinhas(memo, ignorarBrancos);
     regravarLista(chave, memo, ignorarBrancos);
     setActiveControl(memo);
+    // Said only when the memo lists some: without any warehouse at all the
+    // dialog still opens, empty, as it always did.
+    if (chave == 1 && !memo->toPlainText().trimmed().isEmpty() && nadaParaEscolher(sql)) {
+        MessageService::information(mensagem(QStringLiteral("almoxarifadosListados")));
+        return;
+    }
     // One dialog per search, released on every path.
     // Over this window, so it stays in front of it and never counts as a window of its own.
     auto* dialogo = new karve::search::TF_PesquisaMultiplaSelecao5(this);
@@ -727,6 +766,13 @@ void TF_RDemonstrativoResultadoExercicio::pesquisaMultipla(int chave, QPlainText
         memo->appendPlainText(texto);
 }
 
+bool TF_RDemonstrativoResultadoExercicio::nadaParaEscolher(const QString& sql) {
+    karve::db::Query q;
+    q.setSqlText(sql);
+    q.open();
+    return q.isEmpty();
+}
+
 void TF_RDemonstrativoResultadoExercicio::Btn_PesquisaAlmoxarifadoClick(QObject*) {
     pesquisaMultipla(1, MAlmoxarifado, true, sqlPesquisaAlmoxarifado(), 1);
 }
@@ -744,12 +790,18 @@ void TF_RDemonstrativoResultadoExercicio::Btn_PesquisaDesconsiderarGrupoClick(QO
 }
 
 void TF_RDemonstrativoResultadoExercicio::gravarLista(QPlainTextEdit* memo, QString& campo) {
+    // The header shows the codes as the value lists hold them: each once,
+    // without the blanks typed around it.
     campo.clear();
+    QList<int> codigos;
     for (const QString& line : linhas(memo)) {
         if (line.isEmpty())
             continue;
-        linhaInteira(line);
-        campo += line + QLatin1Char(',');
+        const int codigo = linhaInteira(line);
+        if (codigos.contains(codigo))
+            continue;
+        codigos << codigo;
+        campo += QString::number(codigo) + QLatin1Char(',');
     }
 }
 
@@ -826,6 +878,16 @@ void TF_RDemonstrativoResultadoExercicio::verificarData(karve::ui::DateEdit* edi
         recusar(mensagem(QStringLiteral("dataInvalida")).arg(campo, edit->text()), edit);
 }
 
+void TF_RDemonstrativoResultadoExercicio::verificarColunas() {
+    const qint64 colunas = ComparativeColumnLimit::periodCount(
+        {Edt_DataInicio->value(), Edt_DataFim->value()}, comparativo());
+    if (colunas > ComparativeColumnLimit::kMaxPeriods)
+        recusar(mensagem(QStringLiteral("comparativoGrande"))
+                    .arg(ComparativeColumnLimit::kMaxPeriods)
+                    .arg(colunas),
+                Edt_DataInicio);
+}
+
 void TF_RDemonstrativoResultadoExercicio::verificarLinhas(QPlainTextEdit* memo,
                                                           bool ignorarBrancos) {
     const std::pair<QPlainTextEdit*, const char*> nomes[] = {
@@ -843,9 +905,10 @@ void TF_RDemonstrativoResultadoExercicio::verificarLinhas(QPlainTextEdit* memo,
         const QString& line = todas.at(i);
         if (line.isEmpty() || (ignorarBrancos && line.trimmed().isEmpty()))
             continue;
+        // Codes are never negative: "-3" would match nothing and still be printed.
         qint64 v = 0;
-        if (karve::FormatSettings::tryStrToInt(line, &v) &&
-            v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+        if (karve::FormatSettings::tryStrToInt(line, &v) && v >= 0 &&
+            v <= std::numeric_limits<qint32>::max())
             continue;
         MessageService::warning(mensagem(QStringLiteral("linhaInvalida")).arg(nome, line));
         setActiveControl(memo);
@@ -868,6 +931,7 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
     if (!ServerHelpers::ValidaPeriodo(Edt_DataInicio, Edt_DataFim, Edt_DataInicio->value(),
                                       Edt_DataFim->value()))
         karve::Abort();
+    verificarColunas();
     // Without a base date the client, supplier and expense figures would all
     // silently come out empty.
     verificarData(Edt_DataBase, QStringLiteral("Data Base"));
@@ -1019,17 +1083,30 @@ void TF_RDemonstrativoResultadoExercicio::mostrar(karve::Report& relatorio, bool
         ~Liberar() { p->release(); }
     } liberar{preview};
     preview->exportarPlanilha = [this] {
-        const QString caminho = escolherArquivoPlanilha
-                                    ? escolherArquivoPlanilha()
-                                    : QFileDialog::getSaveFileName(
-                                          karve::printing::F_Preview, QStringLiteral("Planilha"),
-                                          QString(), QStringLiteral("Planilha (*.xlsx)"));
-        if (caminho.isEmpty())
+        const QString escolhido =
+            escolherArquivoPlanilha ? escolherArquivoPlanilha() : escolherPlanilha();
+        if (escolhido.isEmpty())
+            return;
+        const QString caminho = karve::xlsx::WorkbookFile::withExtension(escolhido);
+        if (QFileInfo::exists(caminho) &&
+            !MessageService::confirm(mensagem(QStringLiteral("substituirArquivo")).arg(caminho)))
             return;
         exportarPlanilha(caminho);
         MessageService::information(QStringLiteral("Relatório exportado com sucesso"));
     };
     preview->Execute(&relatorio);
+}
+
+QString TF_RDemonstrativoResultadoExercicio::escolherPlanilha() {
+    // The replacement question comes after the extension is added, from the window.
+    QFileDialog dialogo(karve::printing::F_Preview, QStringLiteral("Planilha"));
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setNameFilter(QStringLiteral("Planilha (*.xlsx)"));
+    dialogo.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialogo.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return QString();
+    return dialogo.selectedFiles().first();
 }
 
 void TF_RDemonstrativoResultadoExercicio::exportarPlanilha(const QString& caminho) {

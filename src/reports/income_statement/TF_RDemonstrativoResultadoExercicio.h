@@ -161,6 +161,12 @@ private:
     QString mensagem(const QString& chave) const;
     [[noreturn]] void recusar(const QString& texto, QWidget* controle);
     void verificarData(karve::ui::DateEdit* edit, const QString& campo);
+    // The workbook's name from the save dialog; empty when cancelled.
+    static QString escolherPlanilha();
+    // The search's statement gives no row: nothing is left to pick.
+    static bool nadaParaEscolher(const QString& sql);
+    // A comparative with more columns than the limit is refused before anything is read.
+    void verificarColunas();
     // Every line of the memo must be a code (blank lines are skipped; lines of
     // blanks too when ignorarBrancos).
     void verificarLinhas(QPlainTextEdit* memo, bool ignorarBrancos);

@@ -1,5 +1,6 @@
 #include "IncomeStatementCommand.h"
 
+#include "ComparativeColumnLimit.h"
 #include "ComparativeExport.h"
 #include "ComparativeReport.h"
 #include "ComparativeStatement.h"
@@ -199,6 +200,9 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
         throw UsageError(QStringLiteral("--db, --company, --from and --to are required"));
     if (m_params.to < m_params.from)
         throw UsageError(QStringLiteral("the end date is before the start date"));
+    if (const std::optional<QString> refusal =
+            ComparativeColumnLimit::refusal({m_params.from, m_params.to}, m_split))
+        throw UsageError(*refusal);
     m_baseDateGiven = haveBase;
     if (!haveBase)
         m_params.baseDate = m_params.to;
