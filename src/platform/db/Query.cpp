@@ -610,6 +610,12 @@ void Query::keepRowsOnly() {
     }
     m_allFetched = true;
     stopStreaming();
+    // Releasing the statement is a statement too: a result another query is
+    // still reading would be lost.
+    if (m_database)
+        if (Connection* c = m_database->connection())
+            if (Query* other = c->streamingQuery(); other && other != this)
+                other->bufferRemainingRows();
     m_query.reset();
     if (m_database)
         m_database->detachDataset(this);
