@@ -72,6 +72,19 @@ class TstStatementRunWindow : public QObject {
         return out;
     }
 
+    // Another session that holds a table locked in its open transaction
+    // (null off the server); a statement reading the table waits for it.
+    std::unique_ptr<test::ServerConnection> hold(const QString& table) const {
+        if (!server)
+            return nullptr;
+        auto holder =
+            std::make_unique<test::ServerConnection>(test::ServerTestDatabase::scratchUri());
+        if (!holder->ok() || !holder->exec(QStringLiteral("begin")) ||
+            !holder->exec(QStringLiteral("lock table %1 in access exclusive mode").arg(table)))
+            qFatal("cannot hold %s: %s", qPrintable(table), qPrintable(holder->error()));
+        return holder;
+    }
+
     // What a run left to show: the six queries' rows, or the comparison's lines.
     QString result() const {
         if (w->comparativo() != PeriodSplit::None)
@@ -155,14 +168,7 @@ private Q_SLOTS:
         QStringList steps;
         // On the server the first step waits for a table held by another
         // session until the progress has shown.
-        std::unique_ptr<test::ServerConnection> holder;
-        if (server) {
-            holder =
-                std::make_unique<test::ServerConnection>(test::ServerTestDatabase::scratchUri());
-            QVERIFY(holder->exec(QStringLiteral("begin")));
-            QVERIFY(holder->exec(
-                QStringLiteral("lock table karve_mat.estoque in access exclusive mode")));
-        }
+        std::unique_ptr<test::ServerConnection> holder = hold(QStringLiteral("karve_mat.estoque"));
         const int printed = print([&](StatementProgressDialog* progress) {
             ++ticks;
             enabledDuringRun = enabledDuringRun || w->clientArea()->isEnabled();
@@ -241,19 +247,13 @@ private Q_SLOTS:
         const QString uncancelled = result();
         QVERIFY(!uncancelled.isEmpty());
 
-        std::unique_ptr<test::ServerConnection> holder;
-        QString backends;
         const QString countBackends = QStringLiteral(
             "select count(*) from pg_stat_activity where datname = current_database()");
-        if (server) {
-            holder =
-                std::make_unique<test::ServerConnection>(test::ServerTestDatabase::scratchUri());
-            QVERIFY2(holder->ok(), qPrintable(holder->error()));
+        std::unique_ptr<test::ServerConnection> holder =
+            hold(QString::fromLatin1(kStepTables[step]));
+        QString backends;
+        if (holder)
             QVERIFY(holder->exec(countBackends, &backends));
-            QVERIFY(holder->exec(QStringLiteral("begin")));
-            QVERIFY(holder->exec(QStringLiteral("lock table %1 in access exclusive mode")
-                                     .arg(QLatin1String(kStepTables[step]))));
-        }
         const QString target =
             StatementProgressDialog::stepName(static_cast<StatementStep>(step), 1);
         test::MessageRecorder rec;
@@ -315,14 +315,7 @@ private Q_SLOTS:
         test::MessageRecorder rec;
         bool closeAsked = false;
         bool stillOpenAfterAsking = false;
-        std::unique_ptr<test::ServerConnection> holder;
-        if (server) {
-            holder =
-                std::make_unique<test::ServerConnection>(test::ServerTestDatabase::scratchUri());
-            QVERIFY(holder->exec(QStringLiteral("begin")));
-            QVERIFY(holder->exec(
-                QStringLiteral("lock table karve_mat.estoque in access exclusive mode")));
-        }
+        std::unique_ptr<test::ServerConnection> holder = hold(QStringLiteral("karve_mat.estoque"));
         const int printed = print([&](StatementProgressDialog* progress) {
             if (closeAsked || !progress)
                 return;
