@@ -17,6 +17,12 @@ void StandInEngineBinding::install() {
     if (installed)
         return;
     installed = true;
+    // Tests of a run stopped midway slow the stand-in down in a child
+    // process this way (see HostRoutines::setTestDelay).
+    bool delayGiven = false;
+    const int delay = qEnvironmentVariableIntValue("KARVE_STANDIN_TEST_DELAY_US", &delayGiven);
+    if (delayGiven)
+        standin::HostRoutines::setTestDelay(delay);
     db::Session::setEmbeddedSchemas(standin::StandInSchema::schemaNames());
     db::Session::addSqliteExtension([](sqlite3* raw, const db::Connection& connection) {
         standin::StandInDatabase::configureConnection(raw);

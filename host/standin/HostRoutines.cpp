@@ -8,11 +8,14 @@
 
 #include <QRegularExpression>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -792,7 +795,24 @@ const Routine kRoutines[] = {
 
 } // namespace
 
+namespace {
+std::atomic<int> g_testDelay{0};
+
+int pauseForTests(void* micros) {
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(static_cast<int>(reinterpret_cast<quintptr>(micros))));
+    return 0;
+}
+} // namespace
+
+void HostRoutines::setTestDelay(int microsecondsPerHundredSteps) {
+    g_testDelay = microsecondsPerHundredSteps;
+}
+
 void HostRoutines::install(sqlite3* db, const QString& userName) {
+    if (const int delay = g_testDelay.load(); delay > 0)
+        sqlite3_progress_handler(db, 100, pauseForTests,
+                                 reinterpret_cast<void*>(static_cast<quintptr>(delay)));
     auto session = std::make_shared<Session>();
     session->db = db;
     session->history = std::make_unique<StockMovementHistory>(db);

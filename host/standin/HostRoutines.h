@@ -23,6 +23,11 @@ public:
     // Finalizes the cached statements of the connection; the routines stay
     // usable and prepare again on their next call.
     static void release(sqlite3* db);
+    // For tests that watch a statement run: every connection installed from
+    // now on pauses this long after each hundred steps of any statement, so
+    // a small database reads as slowly as a large one (and an interrupt still
+    // stops it between two pauses). 0, the default, turns it off.
+    static void setTestDelay(int microsecondsPerHundredSteps);
 };
 
 } // namespace karve::standin

@@ -8,6 +8,7 @@
 #include "MessageService.h"
 #include "ModuleApplication.h"
 #include "ServerHelpers.h"
+#include "StatementRunner.h"
 #include "TDataModule_Library.h"
 #include "TF_Erro.h"
 #include "TF_PesquisaGlobal.h"
@@ -133,6 +134,9 @@ QList<QWidget*> ModuleLifecycle::openReportWindows() {
 }
 
 void ModuleLifecycle::LibExit() {
+    // A statement still read in the background stops, and its thread ends,
+    // before anything it might use goes.
+    reports::StatementRunner::cancelAndWaitAll();
     ModuleObjects& o = objects();
     auto release = [](auto& ref) {
         QObject* object = ref.data();

@@ -140,8 +140,7 @@ FieldType typeFromMeta(int typeId) {
 }
 } // namespace
 
-Query::Query(QObject* parent, Session* session)
-    : QObject(parent), m_session(session ? session : &Session::defaultSession()) {}
+Query::Query(QObject* parent, Session* session) : QObject(parent), m_session(session) {}
 
 Query::~Query() {
     try {
@@ -199,7 +198,9 @@ Param& Query::paramByName(const QString& name) {
 }
 
 Database* Query::resolveDatabase() const {
-    Database* d = m_session->findDatabase(m_alias);
+    // Without a session of its own the query runs in the thread's session.
+    Session& session = m_session ? *m_session : Session::defaultSession();
+    Database* d = session.findDatabase(m_alias);
     if (!d)
         throw EDatabaseError(QStringLiteral("Unknown database: %1").arg(m_alias));
     return d;
@@ -404,7 +405,7 @@ void Query::bufferRemainingRows() {
 }
 
 bool Query::seekBufferedRow(int row) {
-    while (row >= m_fetched && !m_allFetched) {
+    while (row >= m_fetched && !m_allFetched && m_query) {
         if (m_query->next()) {
             QVariantList values;
             const int n = fieldCount();
@@ -454,10 +455,12 @@ void Query::close() {
 }
 
 bool Query::seekRow(int row) {
-    if (!m_query || row < 0)
+    if (row < 0)
         return false;
     if (m_buffered)
         return seekBufferedRow(row);
+    if (!m_query)
+        return false;
     if (m_query->at() == row)
         return true;
     // One way: every row before the last one read is gone.
@@ -599,6 +602,42 @@ void Query::setLocalValue(int column, const QVariant& value) {
 void Query::setLocalValueAt(int row, int column, const QVariant& value) {
     m_local.insert(localKey(row, column), value);
     Q_EMIT localValueChanged(row, column);
+}
+
+void Query::keepRowsOnly() {
+    if (!m_active)
+        return;
+    if (!m_buffered) {
+        if (m_uniDirectional)
+            throw EDatabaseError(
+                QStringLiteral("Operation not allowed on a unidirectional dataset"));
+        std::vector<QVariantList> rows;
+        const int n = fieldCount();
+        for (int r = 0; seekRow(r); ++r) {
+            QVariantList values;
+            values.reserve(n);
+            for (int c = 0; c < n; ++c)
+                values.append(m_query->value(c));
+            rows.push_back(std::move(values));
+        }
+        m_rows = std::move(rows);
+        m_fetched = static_cast<int>(m_rows.size());
+        m_buffered = true;
+    } else {
+        seekBufferedRow(std::numeric_limits<int>::max());
+    }
+    m_allFetched = true;
+    stopStreaming();
+    // Releasing the statement is a statement too: a result another query is
+    // still reading would be lost.
+    if (m_database)
+        if (Connection* c = m_database->connection())
+            if (Query* other = c->streamingQuery(); other && other != this)
+                other->bufferRemainingRows();
+    m_query.reset();
+    if (m_database)
+        m_database->detachDataset(this);
+    m_database.clear();
 }
 
 } // namespace karve::db

@@ -91,6 +91,10 @@ public:
     // Reads the rows not yet reached into the query's own buffer, so that the
     // connection can run another statement (PostgreSQL streams one result at a time).
     void bufferRemainingRows();
+    // Reads every row into the query's own buffer and lets go of the
+    // connection: the query stays open on its rows, which can then be read
+    // on another thread, after the connection has closed.
+    void keepRowsOnly();
 
     std::function<void(Query*)> afterOpen;
     std::function<void(Query*)> afterClose;

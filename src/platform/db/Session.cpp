@@ -6,6 +6,7 @@
 #include "PostgresConnector.h"
 #include "SqlQuote.h"
 #include "SqliteOracleFunctions.h"
+#include "ThreadSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,6 +70,8 @@ Session::~Session() {
 }
 
 Session& Session::defaultSession() {
+    if (Session* own = ThreadSession::current())
+        return *own;
     static Session session(QStringLiteral("Default"));
     return session;
 }

@@ -27,6 +27,7 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // The calling thread's session (see ThreadSession), else the process's.
     static Session& defaultSession();
     const QString& name() const { return m_name; }
 

@@ -4,6 +4,7 @@
 #include "IncomeStatementData.h"
 #include "IncomeStatementSql.h"
 #include "Query.h"
+#include "StatementRunProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,16 +121,19 @@ QList<IncomeStatementFigures> readTogether(const IncomeStatementParameters& para
     relatorio.paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(params.group);
     relatorio.paramByName(QStringLiteral("TIPO"))
         .setAsString(QString(QLatin1Char(params.groupType)));
+    StatementRunProgress::step(StatementStep::Stock);
     const QList<QueryRows> rel = readPerPeriod(relatorio, F::queryName(F::Relatorio), n);
 
     db::Query recebimentos;
     recebimentos.setSqlText(ComparativeSql::recebimentos(n));
     setCommon(recebimentos, params, periods, baseDates);
+    StatementRunProgress::step(StatementStep::Receipts);
     const QList<QueryRows> rec = readPerPeriod(recebimentos, F::queryName(F::Recebimentos), n);
 
     db::Query pagamento;
     pagamento.setSqlText(ComparativeSql::pagamento(n));
     setCommon(pagamento, params, periods, baseDates);
+    StatementRunProgress::step(StatementStep::Payments);
     const QList<QueryRows> pag = readPerPeriod(pagamento, F::queryName(F::Pagamento), n);
 
     db::Query despesa;
@@ -142,8 +146,10 @@ QList<IncomeStatementFigures> readTogether(const IncomeStatementParameters& para
         .setAsInteger(params.bankMovements ? 1 : 0);
     despesa.paramByName(QStringLiteral("listar_objeto_custo"))
         .setAsInteger(params.costObjects ? 1 : 0);
+    StatementRunProgress::step(StatementStep::Expenses);
     const QList<QueryRows> des = readPerPeriod(despesa, F::queryName(F::DespesaContabil), n);
 
+    StatementRunProgress::step(StatementStep::Results);
     QList<IncomeStatementFigures> out;
     for (int i = 0; i < n; ++i) {
         IncomeStatementFigures f;

@@ -1,6 +1,7 @@
 #include "IncomeStatementData.h"
 
 #include "IncomeStatementSql.h"
+#include "StatementRunProgress.h"
 
 #include "Exception.h"
 #include "Query.h"
@@ -108,15 +109,35 @@ void IncomeStatementData::open(const IncomeStatementParameters& params) {
     m_relatorio->paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(params.group);
     m_relatorio->paramByName(QStringLiteral("TIPO"))
         .setAsString(QString(QLatin1Char(params.groupType)));
+    StatementRunProgress::step(StatementStep::Stock);
     m_relatorio->open();
 }
 
+QList<db::Query*> IncomeStatementData::queries() const {
+    return {m_relatorio,       m_recebimentos,         m_pagamento,
+            m_despesaContabil, m_lucroBrutoAtualizado, m_lucroLiquido};
+}
+
+void IncomeStatementData::keepRowsOnly() {
+    for (db::Query* q : queries())
+        q->keepRowsOnly();
+}
+
+void IncomeStatementData::close() {
+    for (db::Query* q : queries())
+        q->close();
+}
+
 void IncomeStatementData::relatorioAfterOpen() {
+    StatementRunProgress::step(StatementStep::Receipts);
     setPeriod(m_recebimentos, m_params, m_relatorio);
     m_recebimentos->open();
 
+    StatementRunProgress::step(StatementStep::Payments);
     setPeriod(m_pagamento, m_params, m_relatorio);
     m_pagamento->open();
+
+    StatementRunProgress::step(StatementStep::Expenses);
 
     setPeriod(m_despesaContabil, m_params, m_relatorio);
     m_despesaContabil->paramByName(QStringLiteral("CODIGO_EMPENHO")).setAsFloat(m_params.account);
@@ -128,6 +149,7 @@ void IncomeStatementData::relatorioAfterOpen() {
         .setAsInteger(m_params.costObjects ? 1 : 0);
     m_despesaContabil->open();
 
+    StatementRunProgress::step(StatementStep::Results);
     m_lucroBrutoAtualizado->close();
     m_lucroBrutoAtualizado->paramByName(QStringLiteral("LUCRO_BRUTO"))
         .setAsFloat(firstValue(m_relatorio, QStringLiteral("LUCRO_BRUTO")));

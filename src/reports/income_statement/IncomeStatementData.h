@@ -2,6 +2,7 @@
 
 #include "IncomeStatementParameters.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -38,6 +39,12 @@ public:
     // lines of those materials only.
     static bool narrowsMaterials(const IncomeStatementParameters& params);
 
+    // Keeps every row of the six queries and lets go of the connection that
+    // read them (see Query::keepRowsOnly): the run's connection may close.
+    void keepRowsOnly();
+    // Closes the six queries.
+    void close();
+
     db::Query* relatorio() const { return m_relatorio; }
     db::Query* recebimentos() const { return m_recebimentos; }
     db::Query* pagamento() const { return m_pagamento; }
@@ -50,6 +57,7 @@ public:
     bool expenseRegionVisible() const { return m_expenseRegionVisible; }
 
 private:
+    QList<db::Query*> queries() const;
     void relatorioAfterOpen();
     void despesaContabilAfterOpen();
 

@@ -10,6 +10,8 @@
 #include "IncomeStatementReport.h"
 #include "IncomeStatementWorkbook.h"
 #include "ServerHelpers.h"
+#include "StatementProgressDialog.h"
+#include "StatementRunner.h"
 #include "TF_PesquisaGlobal5.h"
 #include "TF_PesquisaMultiplaSelecao5.h"
 
@@ -34,6 +36,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -43,6 +46,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <limits>
 
@@ -227,6 +232,9 @@ TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() {
     // A list still open closes while the controls are destroyed; its
     // close-up must not reach this part of the window, already gone then.
     disconnect(cbxEmpresa, nullptr, this, nullptr);
+    // A run still going stops before the data it fills goes.
+    delete m_execucao;
+    m_execucao = nullptr;
     // The report reads the data; it goes first.
     m_relatorioComparativo.reset();
     m_relatorio.reset();
@@ -925,6 +933,9 @@ void TF_RDemonstrativoResultadoExercicio::B_ImprimeClick(QObject* sender) {
 }
 
 void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
+    // One run at a time: a click during a run does nothing.
+    if (executando())
+        return;
     TF_Print_Form5::B_VisualizaClick(sender);
     verificarData(Edt_DataInicio, QStringLiteral("Período"));
     verificarData(Edt_DataFim, QStringLiteral("Período"));
@@ -981,11 +992,38 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject* sender) {
     // by name), so the logo is fetched once per window.
     if (!m_dados)
         m_dados = std::make_unique<IncomeStatementData>();
-    {
-        // A server may take seconds over a year of movements; the window
-        // shows it is busy until the figures are in.
-        karve::ui::WaitCursor espera;
-        m_dados->open(parametros()); // the lists were written above
+    // The run's thread takes the data and hands it back with its rows kept
+    // and its connection let go; a failed or cancelled run leaves it closed.
+    IncomeStatementData* dados = m_dados.get();
+    dados->moveToThread(nullptr);
+    struct Devolver {
+        IncomeStatementData* dados;
+        QThread* janela;
+        ~Devolver() { dados->moveToThread(janela); }
+    } devolver{dados, thread()};
+    try {
+        emSegundoPlano([dados, p = parametros()] {
+            dados->moveToThread(QThread::currentThread());
+            struct Soltar {
+                IncomeStatementData* d;
+                ~Soltar() { d->moveToThread(nullptr); }
+            } soltar{dados};
+            try {
+                // The window's lists above are its connection's; the run
+                // writes its own on its connection.
+                IncomeStatementData::writeValueLists(p);
+                dados->open(p);
+                dados->keepRowsOnly();
+            } catch (...) {
+                dados->close();
+                throw;
+            }
+        });
+    } catch (...) {
+        dados->moveToThread(thread());
+        // A cancel pressed as the run ended leaves nothing of it either.
+        dados->close();
+        throw;
     }
     if (m_dados->relatorio()->isEmpty()) {
         MessageService::information(QStringLiteral(
@@ -1043,11 +1081,12 @@ void TF_RDemonstrativoResultadoExercicio::setComparativo(PeriodSplit value) {
 void TF_RDemonstrativoResultadoExercicio::executarComparativo(bool imprimir) {
     // The report reads the statement; both are replaced together.
     m_relatorioComparativo.reset();
-    m_comparativo = std::make_unique<ComparativeStatement>();
-    {
-        karve::ui::WaitCursor espera;
-        m_comparativo->run(parametros(), comparativo());
-    }
+    m_comparativo.reset();
+    auto lido = std::make_unique<ComparativeStatement>();
+    emSegundoPlano([statement = lido.get(), p = parametros(), split = comparativo()] {
+        statement->run(p, split);
+    });
+    m_comparativo = std::move(lido);
     bool semDados = true;
     for (const IncomeStatementFigures& coluna : m_comparativo->columns())
         semDados = semDados && coluna.query(IncomeStatementFigures::Relatorio).rows.isEmpty();
@@ -1125,6 +1164,74 @@ void TF_RDemonstrativoResultadoExercicio::exportarPlanilha(const QString& caminh
     unico.setFigures({IncomeStatementFigures::read(*m_dados, {p.from, p.to})}, PeriodSplit::None,
                      false);
     IncomeStatementWorkbook::write(caminho, unico, opcoes);
+}
+
+bool TF_RDemonstrativoResultadoExercicio::executando() const {
+    return m_execucao && m_execucao->running();
+}
+
+void TF_RDemonstrativoResultadoExercicio::cancelarExecucao() {
+    if (m_execucao)
+        m_execucao->cancel();
+}
+
+QString TF_RDemonstrativoResultadoExercicio::textoPeriodos() const {
+    const IncomeStatementParameters p = parametros();
+    const PeriodSplit split = comparativo();
+    const int colunas =
+        split == PeriodSplit::None
+            ? 1
+            : static_cast<int>(ComparativePeriods::periods({p.from, p.to}, split).size());
+    return StatementProgressDialog::periodText(
+        siLang_F_Print_Form5->language(), Edt_DataInicio->text(), Edt_DataFim->text(), colunas);
+}
+
+void TF_RDemonstrativoResultadoExercicio::emSegundoPlano(std::function<void()> trabalho) {
+    if (!m_execucao)
+        m_execucao = new StatementRunner(this);
+    // Busy, but never frozen: the window repaints, moves and takes Cancel.
+    karve::ui::WaitCursor ocupado;
+    // The parameters (and what reads the last report) wait for the run.
+    struct Desligar {
+        QList<QWidget*> controles;
+        QList<bool> estavam;
+        explicit Desligar(QList<QWidget*> lista) : controles(std::move(lista)) {
+            for (QWidget* w : controles) {
+                estavam << w->isEnabled();
+                w->setEnabled(false);
+            }
+        }
+        ~Desligar() {
+            for (qsizetype i = 0; i < controles.size(); ++i)
+                controles.at(i)->setEnabled(estavam.at(i));
+        }
+    };
+    bool fechar = false;
+    {
+        Desligar desligados({clientArea(), B_Exportar, B_Envia});
+        StatementProgressDialog progresso(this, siLang_F_Print_Form5->language(), textoPeriodos());
+        connect(m_execucao, &StatementRunner::stepStarted, &progresso,
+                &StatementProgressDialog::setStep);
+        connect(&progresso, &StatementProgressDialog::cancelRequested, m_execucao,
+                &StatementRunner::cancel);
+        QEventLoop espera;
+        connect(m_execucao, &StatementRunner::finished, &espera, &QEventLoop::quit);
+        m_execucao->start(std::move(trabalho));
+        if (m_execucao->running())
+            espera.exec();
+        // The event loops may end first (the host quits): stop the run and
+        // wait for it, so nothing of it outlives this call.
+        if (m_execucao->running()) {
+            m_execucao->cancel();
+            m_execucao->wait();
+        }
+        disconnect(m_execucao, nullptr, &progresso, nullptr);
+        disconnect(m_execucao, nullptr, &espera, nullptr);
+        fechar = progresso.closeRequested();
+    }
+    if (fechar)
+        QTimer::singleShot(0, this, [this] { close(); });
+    m_execucao->rethrow();
 }
 
 } // namespace karve::reports

@@ -39,6 +39,7 @@ namespace karve::reports {
 
 class ComparativeReport;
 class ComparativeStatement;
+class StatementRunner;
 class IncomeStatementData;
 class IncomeStatementReport;
 
@@ -116,6 +117,10 @@ public:
     void setComparativo(PeriodSplit value);
     // The comparative statement of the last comparative run (null before).
     ComparativeStatement* comparativoAtual() const { return m_comparativo.get(); }
+    // True while a statement is being read in the background.
+    bool executando() const;
+    // Asks the run going on to stop (as its "Cancelar" does).
+    void cancelarExecucao();
 
     void FormShow(QObject* sender) override;
     void cbxEmpresaCloseUp(QObject* sender);
@@ -181,6 +186,12 @@ private:
     // Runs the chosen periods side by side and previews or prints them.
     void executarComparativo(bool imprimir);
     void mostrar(karve::Report& relatorio, bool imprimir, bool comparativo);
+    // Reads the statement off the window's thread while the window stays
+    // responsive, its parameters disabled, a progress window after half a
+    // second; returns when the run has ended and raises its failure here
+    // (the silent abort when it was cancelled).
+    void emSegundoPlano(std::function<void()> trabalho);
+    QString textoPeriodos() const;
     qint64 empresaSelecionada() const;
 
     karve::search::TF_PesquisaGlobal5* m_pesquisaPropria = nullptr;
@@ -190,6 +201,7 @@ private:
     std::unique_ptr<ComparativeReport> m_relatorioComparativo;
     // What the preview shows: the comparison, or the single statement.
     bool m_mostraComparativo = false;
+    StatementRunner* m_execucao = nullptr;
     QButtonGroup* m_tipoData;
     QButtonGroup* m_grupoTipo;
 };

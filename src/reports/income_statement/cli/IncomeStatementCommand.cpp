@@ -1,5 +1,7 @@
 #include "IncomeStatementCommand.h"
 
+#include "CommandInterruption.h"
+
 #include "ComparativeColumnLimit.h"
 #include "ComparativeExport.h"
 #include "ComparativeReport.h"
@@ -8,8 +10,10 @@
 #include "IncomeStatementHeaderTexts.h"
 #include "IncomeStatementReport.h"
 #include "IncomeStatementWorkbook.h"
+#include "StatementRunProgress.h"
 #include "StatementText.h"
 
+#include "ConnectionInterrupt.h"
 #include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
@@ -350,6 +354,7 @@ int IncomeStatementCommand::writeComparative() const {
         options.header = IncomeStatementHeaderTexts::fromParameters(m_params);
         options.bankMovements = m_params.bankMovements;
         options.costObjects = m_params.costObjects;
+        CommandInterruption::check();
         IncomeStatementWorkbook::write(m_output, statement, options);
         return Ok;
     }
@@ -357,11 +362,14 @@ int IncomeStatementCommand::writeComparative() const {
         ComparativeReport report(statement);
         report.setHeader(IncomeStatementHeaderTexts::fromParameters(m_params),
                          m_params.bankMovements, m_params.costObjects);
-        ReportPdfDevice::write(*report.report().generate(), m_output);
+        const std::shared_ptr<ReportDocument> document = report.report().generate();
+        CommandInterruption::check();
+        ReportPdfDevice::write(*document, m_output);
         return Ok;
     }
     const QByteArray bytes = m_format == QLatin1String("csv") ? ComparativeExport::csv(statement)
                                                               : ComparativeExport::json(statement);
+    CommandInterruption::check();
     OutputFile::write(m_output.isEmpty() ? QStringLiteral("-") : m_output, bytes);
     return Ok;
 }
@@ -399,6 +407,14 @@ int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, 
             db::Database database;
             database.setDatabaseName(QStringLiteral("Data_Base"));
             database.adoptHandle(handle);
+            // SIGINT and SIGTERM stop the query running then, and every
+            // later step, before anything is written.
+            db::ConnectionInterrupt interrupt(*database.connection());
+            CommandInterruption::setTarget(&interrupt);
+            struct Untarget {
+                ~Untarget() { CommandInterruption::setTarget(nullptr); }
+            } untarget;
+            StatementRunProgress steps([](StatementStep) { CommandInterruption::check(); });
             if (!m_haveWarehouses)
                 m_params.warehouses = activeWarehouses();
             if (m_params.warehouses.isEmpty()) {
@@ -417,26 +433,33 @@ int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, 
                 // A statement without rows prints nothing; the rows' formats
                 // still write their (empty) result.
                 if (m_format == QLatin1String("pdf")) {
-                    if (!noData)
-                        OutputFile::write(m_output, pdf(data));
+                    if (!noData) {
+                        const QByteArray bytes = pdf(data);
+                        CommandInterruption::check();
+                        OutputFile::write(m_output, bytes);
+                    }
                 } else {
-                    OutputFile::write(m_output.isEmpty() ? QStringLiteral("-") : m_output,
-                                      render(data));
+                    const QByteArray bytes = render(data);
+                    CommandInterruption::check();
+                    OutputFile::write(m_output.isEmpty() ? QStringLiteral("-") : m_output, bytes);
                 }
                 if (noData)
                     code = NoData;
             }
         }
         db::Session::defaultSession().closeConnection(handle);
-        return code;
+        return CommandInterruption::signal() ? CommandInterruption::exitCode() : code;
     } catch (const Exception& e) {
-        err << standin::StandInDatabase::describeFailure(m_database, e.message()) << Qt::endl;
+        // An interrupted query is no failure to tell.
+        if (!CommandInterruption::signal())
+            err << standin::StandInDatabase::describeFailure(m_database, e.message()) << Qt::endl;
     } catch (const std::exception& e) {
-        err << e.what() << Qt::endl;
+        if (!CommandInterruption::signal())
+            err << e.what() << Qt::endl;
     }
     if (handle)
         db::Session::defaultSession().closeConnection(handle);
-    return ServerError;
+    return CommandInterruption::signal() ? CommandInterruption::exitCode() : ServerError;
 }
 
 } // namespace karve::reports

@@ -1,3 +1,4 @@
+#include "CommandInterruption.h"
 #include "IncomeStatementCommand.h"
 #include "QtDiagnostics.h"
 
@@ -6,6 +7,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Before any other thread starts, so that only the watcher takes the signals.
+    karve::reports::CommandInterruption::install();
     karve::QtDiagnostics::keepQuiet();
     // Laying out a PDF needs fonts, hence a GUI application; without a display
     // it runs on the off-screen platform.
