@@ -17,7 +17,9 @@ void StandInEngineBinding::install() {
     if (installed)
         return;
     installed = true;
-    db::Session::setEmbeddedSchemas(standin::StandInSchema::schemaNames());
+    db::Session::setEmbeddedSchemas(standin::StandInSchema::schemaNames(),
+                                    standin::StandInDatabase::unfinishedMarkName(),
+                                    QStringLiteral("Make it again with karve-db create."));
     db::Session::addSqliteExtension([](sqlite3* raw, const db::Connection& connection) {
         standin::StandInDatabase::configureConnection(raw);
         standin::HostRoutines::install(raw, connection.userName());
