@@ -1,3 +1,5 @@
+#include "CommandLineArguments.h"
+#include "Exception.h"
 #include "IncomeStatementCommand.h"
 #include "QtDiagnostics.h"
 
@@ -14,6 +16,13 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
+    QStringList arguments;
+    try {
+        arguments = karve::CommandLineArguments::decode(argc, argv);
+    } catch (const karve::Exception& e) {
+        err << e.message() << Qt::endl;
+        return karve::reports::IncomeStatementCommand::BadInput;
+    }
     karve::reports::IncomeStatementCommand command;
-    return command.run(app.arguments().mid(1), err);
+    return command.run(arguments, err);
 }
