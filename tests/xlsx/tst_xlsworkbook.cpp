@@ -16,12 +16,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace karve;
@@ -300,14 +300,17 @@ private Q_SLOTS:
         const QString link = dir.filePath(QStringLiteral("atalho.xlsx"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QVERIFY(QFile::link(fifo, link));
-        QByteArray received;
-        std::thread reader([&] {
-            QFile in(fifo);
-            if (in.open(QIODevice::ReadOnly))
-                received = in.readAll();
-        });
+        // A reading end that never blocks: a writer that replaced the pipe
+        // instead of writing it fails the test instead of hanging it. A
+        // workbook of one cell fits in the pipe's buffer.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(fd >= 0);
         saveOneCell(throughLink ? link : fifo, styled);
-        reader.join();
+        QByteArray received;
+        char buffer[65536];
+        for (ssize_t n = 0; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, n);
+        ::close(fd);
         QVERIFY(S_ISFIFO(modeOf(fifo)));
         QVERIFY(S_ISLNK(modeOf(link)));
         QCOMPARE(
