@@ -23,7 +23,9 @@ void StandInEngineBinding::install() {
     const int delay = qEnvironmentVariableIntValue("KARVE_STANDIN_TEST_DELAY_US", &delayGiven);
     if (delayGiven)
         standin::HostRoutines::setTestDelay(delay);
-    db::Session::setEmbeddedSchemas(standin::StandInSchema::schemaNames());
+    db::Session::setEmbeddedSchemas(standin::StandInSchema::schemaNames(),
+                                    standin::StandInDatabase::unfinishedMarkName(),
+                                    QStringLiteral("Make it again with karve-db create."));
     db::Session::addSqliteExtension([](sqlite3* raw, const db::Connection& connection) {
         standin::StandInDatabase::configureConnection(raw);
         standin::HostRoutines::install(raw, connection.userName());

@@ -6,10 +6,12 @@
 //
 // Exit codes: 0 done, 1 failure, 2 bad arguments.
 
+#include "CommandLineArguments.h"
 #include "ConfigFile.h"
 #include "Database.h"
 #include "DateTimeValue.h"
 #include "Exception.h"
+#include "MessageArgument.h"
 #include "PgServerDatabase.h"
 #include "QtDiagnostics.h"
 #include "Session.h"
@@ -117,7 +119,8 @@ int create(const QStringList& args) {
             bool ok = false;
             const int n = v.toInt(&ok);
             if (!ok || n < 1 || n > 1000)
-                return usage(QStringLiteral("--scale pede um número de 1 a 1000: %1").arg(v));
+                return usage(QStringLiteral("--scale pede um número de 1 a 1000: %1")
+                                 .arg(karve::MessageArgument::shown(v)));
             contentChosen = true;
             options.content = StandInDatabase::Content::Scale;
             options.scale = n;
@@ -126,7 +129,8 @@ int create(const QStringList& args) {
                 return usage(QStringLiteral("--as-of pede uma data DD/MM/YYYY."));
             const QDate d = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
             if (!d.isValid())
-                return usage(QStringLiteral("data inválida em --as-of: %1").arg(v));
+                return usage(QStringLiteral("data inválida em --as-of: %1")
+                                 .arg(karve::MessageArgument::shown(v)));
             options.asOf = karve::DateTimeValue::fromDate(d);
         } else if (a == QLatin1String("--role-password-stdin")) {
             passwordGiven = true;
@@ -136,11 +140,13 @@ int create(const QStringList& args) {
             return usage(QStringLiteral("a senha não vai na linha de comando: use "
                                         "--role-password-stdin ou KARVE_ROLE_PASSWORD."));
         } else if (a.startsWith(QLatin1String("-"))) {
-            return usage(QStringLiteral("opção desconhecida: %1").arg(a));
+            return usage(
+                QStringLiteral("opção desconhecida: %1").arg(karve::MessageArgument::shown(a)));
         } else if (folder.isEmpty()) {
             folder = a;
         } else {
-            return usage(QStringLiteral("argumento a mais: %1").arg(a));
+            return usage(
+                QStringLiteral("argumento a mais: %1").arg(karve::MessageArgument::shown(a)));
         }
     }
     if (folder.isEmpty())
@@ -199,10 +205,13 @@ int runSql(const QStringList& args) {
     if (args.isEmpty() || args.size() > 2)
         return usage(QStringLiteral("sql precisa do banco e, opcionalmente, do arquivo"));
     const QString folder = args.at(0);
-    if (!karve::host::StandInEngineBinding::isServer(folder) && !StandInDatabase::exists(folder)) {
-        err() << "karve-db: banco de dados não encontrado: " << folder << "\n";
-        err().flush();
-        return 2;
+    if (!karve::host::StandInEngineBinding::isServer(folder)) {
+        const QString problem = StandInDatabase::problem(folder);
+        if (!problem.isEmpty()) {
+            err() << "karve-db: " << problem << "\n";
+            err().flush();
+            return 2;
+        }
     }
     QString script;
     if (args.size() == 1 || args.at(1) == QLatin1String("-")) {
@@ -213,7 +222,8 @@ int runSql(const QStringList& args) {
     } else {
         QFile in(args.at(1));
         if (!in.open(QIODevice::ReadOnly)) {
-            err() << "karve-db: não foi possível abrir " << args.at(1) << "\n";
+            err() << "karve-db: não foi possível abrir "
+                  << karve::MessageArgument::shown(args.at(1)) << "\n";
             err().flush();
             return 2;
         }
@@ -243,7 +253,12 @@ int runSql(const QStringList& args) {
 int main(int argc, char** argv) {
     karve::QtDiagnostics::keepQuiet();
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    QStringList args;
+    try {
+        args = karve::CommandLineArguments::decode(argc, argv);
+    } catch (const karve::Exception& e) {
+        return usage(e.message());
+    }
     if (args.isEmpty())
         return usage(QString());
     const QString command = args.takeFirst();
@@ -256,7 +271,8 @@ int main(int argc, char** argv) {
             usage(QString());
             return 0;
         }
-        return usage(QStringLiteral("subcomando desconhecido: %1").arg(command));
+        return usage(QStringLiteral("subcomando desconhecido: %1")
+                         .arg(karve::MessageArgument::shown(command)));
     } catch (const karve::Exception& e) {
         err() << "karve-db: " << e.message() << "\n";
     } catch (const std::exception& e) {

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void columnsEqualSingleRuns_data();
     void columnsEqualSingleRuns();
     void previousYearAcrossLeapDay();
+    void previousYearOfWholeMonths_data();
+    void previousYearOfWholeMonths();
     void analysis_data();
     void analysis();
     void accountInOneMonthOnly_data();
@@ -297,6 +299,48 @@ void TestComparativeStatement::columnsEqualSingleRuns() {
     for (int c = 0; c < statement.periodCount(); ++c)
         sum += sales->values.at(c);
     QCOMPARE(sales->values.last(), sum);
+}
+
+void TestComparativeStatement::previousYearOfWholeMonths_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("expected");
+    // Whole months map to the same whole months: the leap day belongs to
+    // February 2024 whichever way the comparison goes.
+    QTest::newRow("February of a common year") << "2025-02-01"
+                                               << "2025-02-28"
+                                               << "2024-02-01/2024-02-29";
+    QTest::newRow("February of a leap year") << "2024-02-01"
+                                             << "2024-02-29"
+                                             << "2023-02-01/2023-02-28";
+    QTest::newRow("months ending in February") << "2024-03-01"
+                                               << "2025-02-28"
+                                               << "2023-03-01/2024-02-29";
+    QTest::newRow("a whole quarter") << "2025-01-01"
+                                     << "2025-03-31"
+                                     << "2024-01-01/2024-03-31";
+    // Anything else keeps the plain shift of each day.
+    QTest::newRow("ending on the last day, not starting on the first") << "2025-02-10"
+                                                                       << "2025-02-28"
+                                                                       << "2024-02-10/2024-02-28";
+    QTest::newRow("starting on the first, ending mid-month") << "2025-02-01"
+                                                             << "2025-02-27"
+                                                             << "2024-02-01/2024-02-27";
+    QTest::newRow("from a leap day") << "2024-02-29"
+                                     << "2024-03-31"
+                                     << "2023-02-28/2023-03-31";
+}
+
+void TestComparativeStatement::previousYearOfWholeMonths() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, expected);
+    const StatementPeriod chosen{FixtureSql::day(from), FixtureSql::day(to)};
+    const QList<StatementPeriod> periods =
+        ComparativePeriods::periods(chosen, PeriodSplit::PreviousYear);
+    QCOMPARE(periods.size(), 2);
+    QCOMPARE(periodText(periods.at(0)), expected);
+    QCOMPARE(periods.at(1), chosen);
 }
 
 void TestComparativeStatement::previousYearAcrossLeapDay() {

@@ -7,15 +7,22 @@
 #include "StandInDatabase.h"
 #include "StockFixture.h"
 #include "TestDatabase.h"
+#include "XlsxReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +62,66 @@ QStringList january(const karve::test::TestDatabase& db) {
 const QString kNoData = QStringLiteral(
     "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.");
 
+// What a pipe holds now, without waiting for more.
+QByteArray drain(int fd) {
+    QByteArray out;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return out;
+        out.append(buffer, n);
+    }
+}
+
+// Runs the tool with a pipe's reading end open, and returns what came
+// through. The reader never blocks, so a run that replaces the pipe instead
+// of writing it ends the test instead of hanging it.
+QByteArray runIntoPipe(QProcess& p, const QStringList& arguments, const QString& fifo) {
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        qFatal("cannot open the pipe");
+    p.start(QStringLiteral(INCOME_STATEMENT_EXE), arguments);
+    QByteArray received;
+    for (int turn = 0; turn < 6000 && !p.waitForFinished(10); ++turn)
+        received += drain(fd);
+    received += drain(fd);
+    ::close(fd);
+    return received;
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                  QDir::NoDotAndDotDot);
+}
+
+// The bytes as the format's reader sees them.
+bool wellFormed(const QString& format, const QByteArray& bytes, const QString& scratch) {
+    if (format == QLatin1String("json"))
+        return QJsonDocument::fromJson(bytes).isObject();
+    if (format == QLatin1String("csv"))
+        return bytes.startsWith("Qr_Relatorio\n");
+    QFile f(scratch);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write(bytes);
+    f.close();
+    const karve::test::XlsxReader r(scratch);
+    return r.ok() && !r.sheetNames().isEmpty();
+}
+
+// The rows of a test that runs once for a text format and once for the workbook.
+void jsonAndWorkbookRows() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("json") << "json";
+    QTest::newRow("workbook") << "xlsx";
+}
+
 // The lines of one query's block in the CSV output, header first.
 QStringList csvBlock(const QString& text, const QString& query) {
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -76,7 +143,15 @@ private Q_SLOTS:
     void outputFileAndCsv();
     void refusedOutputChangesNothing_data();
     void refusedOutputChangesNothing();
+    void streamsAreWrittenDirectly_data();
     void streamsAreWrittenDirectly();
+    void devicesStayDevices_data();
+    void devicesStayDevices();
+    void fullDiskIsNamed_data();
+    void fullDiskIsNamed();
+    void nonUtf8NameIsRefused_data();
+    void nonUtf8NameIsRefused();
+    void missingSchemaFileIsNamed();
     void fullDeviceFails();
     void csvCells();
     void noData_data();
@@ -120,6 +195,16 @@ void TestIncomeStatementCli::badInput_data() {
         << QStringLiteral("01/01/1700");
     QTest::newRow("option twice") << QStringList{QStringLiteral("--company"), QStringLiteral("2")}
                                   << QStringLiteral("--company");
+    // A line break inside an argument is shown escaped: one message, one line.
+    QTest::newRow("line break in a date")
+        << QStringList{QStringLiteral("--base-date"), QStringLiteral("01/01\n2024")}
+        << QStringLiteral("01/01\\n2024");
+    QTest::newRow("line break in the database")
+        << QStringList{QStringLiteral("--db"), QStringLiteral("/nonexistent\nkarve")}
+        << QStringLiteral("/nonexistent\\nkarve");
+    QTest::newRow("line break in an option")
+        << QStringList{QStringLiteral("--bogus\nError: forged")}
+        << QStringLiteral("--bogus\\nError: forged");
     QTest::newRow("switch twice") << QStringList{QStringLiteral("--cost-objects"),
                                                  QStringLiteral("--cost-objects")}
                                   << QStringLiteral("--cost-objects");
@@ -146,6 +231,7 @@ void TestIncomeStatementCli::badInput() {
     const Result r = runTool(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+    QCOMPARE(r.err.count('\n'), 1);
     QVERIFY(r.out.isEmpty());
 }
 
@@ -242,31 +328,195 @@ void TestIncomeStatementCli::refusedOutputChangesNothing() {
     QCOMPARE(files.size(), 6);
 }
 
+void TestIncomeStatementCli::streamsAreWrittenDirectly_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("json to standard output") << "json"
+                                             << "-";
+    QTest::newRow("csv through a pipe") << "csv"
+                                        << "pipe";
+    QTest::newRow("workbook to standard output") << "xlsx"
+                                                 << "-";
+    QTest::newRow("workbook through a pipe") << "xlsx"
+                                             << "pipe";
+    QTest::newRow("workbook through a link to a pipe") << "xlsx"
+                                                       << "link";
+}
+
+// Standard output, a pipe or a link to one gets every format's bytes as they
+// come; the pipe and the link stay what they are, and no file named "-"
+// appears in the working folder.
 void TestIncomeStatementCli::streamsAreWrittenDirectly() {
+    QFETCH(QString, format);
+    QFETCH(QString, target);
     karve::test::TestDatabase db;
     karve::test::StockFixture::create(db);
-    const Result toStdout =
-        runTool(january(db) << QStringLiteral("--output") << QStringLiteral("-"));
-    QVERIFY2(toStdout.exitCode == 0, toStdout.err.constData());
-    QVERIFY(QJsonDocument::fromJson(toStdout.out).isObject());
-
-    // A pipe gets the bytes and stays a pipe.
     QTemporaryDir dir;
+    QTemporaryDir scratch;
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    const QString link = dir.filePath(QStringLiteral("atalho"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(QFile::link(fifo, link));
     QProcess p;
     p.setProcessEnvironment(withoutRuntimeFolder());
-    p.start(QStringLiteral(INCOME_STATEMENT_EXE),
-            january(db) << QStringLiteral("--format") << QStringLiteral("csv")
-                        << QStringLiteral("--output") << fifo);
-    QFile reader(fifo);
-    QVERIFY(reader.open(QIODevice::ReadOnly));
-    const QByteArray csv = reader.readAll();
+    p.setWorkingDirectory(dir.path());
+    const QStringList arguments = january(db) << QStringLiteral("--format") << format
+                                              << QStringLiteral("--output")
+                                              << (target == QLatin1String("pipe")   ? fifo
+                                                  : target == QLatin1String("link") ? link
+                                                                                    : target);
+    QByteArray bytes;
+    if (target == QLatin1String("-")) {
+        p.start(QStringLiteral(INCOME_STATEMENT_EXE), arguments);
+        QVERIFY(p.waitForFinished(60000));
+        bytes = p.readAllStandardOutput();
+    } else {
+        bytes = runIntoPipe(p, arguments, fifo);
+    }
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+             p.readAllStandardError().constData());
+    QVERIFY(wellFormed(format, bytes, scratch.filePath(QStringLiteral("copia.") + format)));
+    QVERIFY(S_ISFIFO(modeOf(fifo)));
+    QVERIFY(S_ISLNK(modeOf(link)));
+    QCOMPARE(entriesOf(dir.path()),
+             (QStringList{QStringLiteral("atalho"), QStringLiteral("fifo")}));
+}
+
+void TestIncomeStatementCli::devicesStayDevices_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("json to a null device") << "json" << 3 << 0;
+    QTest::newRow("workbook to a null device") << "xlsx" << 3 << 0;
+    QTest::newRow("json to a full device") << "json" << 7 << 1;
+    QTest::newRow("workbook to a full device") << "xlsx" << 7 << 1;
+}
+
+// A character device, reached through a link, is written and never replaced
+// by a file; one that takes no bytes fails in the system's words, with one
+// message of the program's own. The devices are made here, so a fault can only
+// replace these.
+void TestIncomeStatementCli::devicesStayDevices() {
+    QFETCH(QString, format);
+    QFETCH(int, minor);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("device"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+        QSKIP("character devices can be made only with privileges");
+    const QString link = dir.filePath(QStringLiteral("atalho"));
+    QVERIFY(QFile::link(device, link));
+    karve::test::TestDatabase db;
+    karve::test::StockFixture::create(db);
+    const Result r = runTool(january(db) << QStringLiteral("--format") << format
+                                         << QStringLiteral("--output") << link);
+    QVERIFY2(r.exitCode == exitCode, r.err.constData());
+    if (exitCode != 0) {
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(link) && err.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 r.err.constData());
+        QCOMPARE(r.err.count('\n'), 1);
+    }
+    QVERIFY(S_ISCHR(modeOf(device)));
+    QVERIFY(S_ISLNK(modeOf(link)));
+    QCOMPARE(entriesOf(dir.path()),
+             (QStringList{QStringLiteral("atalho"), QStringLiteral("device")}));
+}
+
+void TestIncomeStatementCli::fullDiskIsNamed_data() {
+    jsonAndWorkbookRows();
+}
+
+// A disk that fills says so and names the file, in one message; the earlier
+// file stays whole and nothing is left beside it. The disk is a small memory
+// file system in a mount namespace of the run's own.
+void TestIncomeStatementCli::fullDiskIsNamed() {
+    QFETCH(QString, format);
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QSKIP("a private file system needs privileges and unshare");
+    karve::test::TestDatabase db;
+    karve::test::StockFixture::create(db);
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("disco"));
+    QVERIFY(QDir().mkpath(disk));
+    const QString name = QStringLiteral("dre.") + format;
+    const QString script = QStringLiteral("mount -t tmpfs -o size=256k tmpfs \"$DISK\" || exit 99\n"
+                                          "printf earlier > \"$DISK/$NAME\"\n"
+                                          "cat /dev/zero > \"$DISK/fill\" 2>/dev/null\n"
+                                          "\"$@\"\n"
+                                          "rc=$?\n"
+                                          "ls -A \"$DISK\" > \"$KEEP/listing\"\n"
+                                          "cp \"$DISK/$NAME\" \"$KEEP/after\"\n"
+                                          "exit $rc\n");
+    QProcessEnvironment env = withoutRuntimeFolder();
+    env.insert(QStringLiteral("DISK"), disk);
+    env.insert(QStringLiteral("NAME"), name);
+    env.insert(QStringLiteral("KEEP"), dir.path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("unshare"),
+            QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                        QStringLiteral("sh"), QStringLiteral(INCOME_STATEMENT_EXE)}
+                << january(db) << QStringLiteral("--format") << format << QStringLiteral("--output")
+                << disk + QLatin1Char('/') + name);
     QVERIFY(p.waitForFinished(60000));
-    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-    QVERIFY(csv.startsWith("Qr_Relatorio\n"));
-    QVERIFY(QFileInfo(fifo).isFile() == false);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::System | QDir::Files).size(), 1);
+    if (p.exitCode() == 99)
+        QSKIP("no memory file system could be mounted here");
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(p.exitCode() == 1, err.constData());
+    QVERIFY2(QString::fromUtf8(err).contains(name) &&
+                 QString::fromUtf8(err).contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             err.constData());
+    QVERIFY2(!err.contains("[ERROR]"), err.constData());
+    QCOMPARE(err.count('\n'), 1);
+    QFile after(dir.filePath(QStringLiteral("after")));
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("earlier"));
+    QFile listing(dir.filePath(QStringLiteral("listing")));
+    QVERIFY(listing.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(listing.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{name, QStringLiteral("fill")}));
+}
+
+void TestIncomeStatementCli::nonUtf8NameIsRefused_data() {
+    jsonAndWorkbookRows();
+}
+
+// A name that is not valid UTF-8 has no text that gives its bytes back: it
+// is refused, and no file under another name appears.
+void TestIncomeStatementCli::nonUtf8NameIsRefused() {
+    QFETCH(QString, format);
+    karve::test::TestDatabase db;
+    karve::test::StockFixture::create(db);
+    QTemporaryDir dir;
+    QProcessEnvironment env = withoutRuntimeFolder();
+    env.insert(QStringLiteral("OUT"), dir.path());
+    env.insert(QStringLiteral("EXT"), format);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("sh"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("exec \"$0\" \"$@\" --output \"$(printf "
+                                       "'%s/out\\377.%s' \"$OUT\" \"$EXT\")\""),
+                        QStringLiteral(INCOME_STATEMENT_EXE)}
+                << january(db) << QStringLiteral("--format") << format);
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(p.exitCode() == 2, err.constData());
+    QVERIFY2(err.contains("\\xff"), err.constData());
+    QCOMPARE(entriesOf(dir.path()), QStringList());
+}
+
+// A database without one of its files names the file and how to make it again.
+void TestIncomeStatementCli::missingSchemaFileIsNamed() {
+    karve::test::TestDatabase db;
+    QVERIFY(QFile::remove(db.folder() + QStringLiteral("/karve_fin.db")));
+    const Result r = runTool(january(db));
+    QCOMPARE(r.exitCode, 2);
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.contains(QStringLiteral("karve_fin.db")) &&
+                 err.contains(QStringLiteral("karve-db create")),
+             r.err.constData());
 }
 
 // A device that takes no bytes fails the run and stays a device.

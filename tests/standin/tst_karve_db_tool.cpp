@@ -3,14 +3,18 @@
 
 #include "Exception.h"
 #include "HostRoutines.h"
+#include "Session.h"
 #include "SqliteStatement.h"
 #include "StandInDatabase.h"
+#include "StandInEngineBinding.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace karve::standin;
 
@@ -51,12 +55,47 @@ QString setRole(const QString& folder, const QString& password) {
     return error;
 }
 
+// What a complete database holds: the rows of every table, its indexes and
+// the planner's statistics, schema by schema.
+QStringList fingerprint(const QString& folder) {
+    sqlite3* db = StandInDatabase::openRaw(folder);
+    QStringList out;
+    try {
+        for (const char* schema :
+             {"karve", "karve_fis", "karve_mat", "karve_ven", "karve_fin", "karve_ger"}) {
+            SqliteStatement tables(db, QStringLiteral("select type, name from \"%1\".sqlite_master "
+                                                      "where type in ('table', 'index') "
+                                                      "order by type, name")
+                                           .arg(QLatin1String(schema)));
+            while (tables.step()) {
+                const QString type = tables.columnText(0);
+                const QString name = tables.columnText(1);
+                QString line = QStringLiteral("%1.%2 %3").arg(QLatin1String(schema), name, type);
+                if (type == QLatin1String("table")) {
+                    SqliteStatement count(db, QStringLiteral("select count(*) from \"%1\".\"%2\"")
+                                                  .arg(QLatin1String(schema), name));
+                    count.step();
+                    line += QLatin1Char(' ') + count.columnText(0);
+                }
+                out << line;
+            }
+        }
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 } // namespace
 
 class TstKarveDbTool : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QStringList m_reference;  // fingerprint of a whole database
+    qint64 m_billingSize = 0; // the size of its billing file
 
     QProcessEnvironment env(const QString& configHome) const {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -188,6 +227,91 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), QByteArray("language=pt"));
         QCOMPARE(setRole(db2, QString::fromUtf8(lines.at(1).mid(14))), QString());
+    }
+
+    // A create killed at any moment leaves a folder that every way in refuses,
+    // naming karve-db create, or a whole database; create then makes it
+    // whole. The moments are seen from outside, as the files appear.
+    void killedCreate_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("as the folder appears") << QStringLiteral("folder");
+        QTest::newRow("as the first file appears") << QStringLiteral("karve.db");
+        QTest::newRow("while the billing file fills") << QStringLiteral("filling");
+        QTest::newRow("while indexes are made") << QStringLiteral("indexing");
+        QTest::newRow("never") << QString();
+    }
+    void killedCreate() {
+        QFETCH(QString, moment);
+        QProcessEnvironment e = env(m_dir.filePath(QStringLiteral("cfg-killed")));
+        e.insert(QStringLiteral("KARVE_ROLE_PASSWORD"), QStringLiteral("morta"));
+        const QStringList demo{QStringLiteral("--scale"), QStringLiteral("1"),
+                               QStringLiteral("--as-of"), QStringLiteral("31/12/2025")};
+        if (m_reference.isEmpty()) {
+            const QString reference = m_dir.filePath(QStringLiteral("db-reference"));
+            QCOMPARE(karveDb(QStringList{QStringLiteral("create"), reference} << demo, e).exitCode,
+                     0);
+            m_reference = fingerprint(reference);
+            m_billingSize = QFileInfo(reference + QStringLiteral("/karve_ven.db")).size();
+        }
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("db"));
+        const auto reached = [&] {
+            const qint64 billing = QFileInfo(folder + QStringLiteral("/karve_ven.db")).size();
+            if (moment == QLatin1String("filling"))
+                return billing > 1024 * 1024;
+            // The rows are in; the indexes make the file grow to its end.
+            if (moment == QLatin1String("indexing"))
+                return billing > m_billingSize * 9 / 10;
+            return !moment.isEmpty() && QFileInfo::exists(moment == QLatin1String("folder")
+                                                              ? folder
+                                                              : folder + QLatin1Char('/') + moment);
+        };
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(KARVE_DB_EXE),
+                QStringList{QStringLiteral("create"), folder} << demo);
+        QVERIFY(p.waitForStarted());
+        bool killed = false;
+        // Bounded: a build that never reaches the moment ends on its own.
+        for (int turn = 0; turn < 1000000 && !p.waitForFinished(0); ++turn) {
+            if (reached()) {
+                p.kill();
+                killed = true;
+                break;
+            }
+            QThread::usleep(100);
+        }
+        if (p.state() != QProcess::NotRunning)
+            QVERIFY(p.waitForFinished(120000));
+        if (!killed || p.exitStatus() == QProcess::NormalExit) {
+            QCOMPARE(p.exitCode(), 0);
+            QCOMPARE(fingerprint(folder), m_reference);
+            return;
+        }
+        if (StandInDatabase::exists(folder)) {
+            // Killed after the database was whole.
+            QCOMPARE(fingerprint(folder), m_reference);
+            return;
+        }
+        // Every way in refuses it, naming the remedy.
+        const Run sql = karveDb({QStringLiteral("sql"), folder}, e, "select 1 x from dual;");
+        QCOMPARE(sql.exitCode, 2);
+        QVERIFY2(sql.err.contains(QStringLiteral("karve-db create")), qPrintable(sql.err));
+        if (QFileInfo::exists(folder + QStringLiteral("/karve.db"))) {
+            try {
+                karve::host::StandInEngineBinding::openConnection(folder);
+                QFAIL("the engine opened a database whose creation did not finish");
+            } catch (const karve::Exception& error) {
+                QVERIFY2(error.message().contains(QStringLiteral("karve-db create")),
+                         qPrintable(error.message()));
+            }
+            QVERIFY_THROWS_EXCEPTION(karve::Exception, StandInDatabase::openRaw(folder));
+        }
+        // Create replaces what its stopped run left.
+        const Run again = karveDb(QStringList{QStringLiteral("create"), folder} << demo, e);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QCOMPARE(fingerprint(folder), m_reference);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 6);
     }
 
     // Only the tool's own messages reach standard error.

@@ -4,6 +4,7 @@
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "SpreadsheetApplication.h"
+#include "XlsStyledBook.h"
 #include "XlsWorkbook.h"
 #include "XlsxReader.h"
 
@@ -12,11 +13,75 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace karve;
 using karve::test::XlsxReader;
+using karve::xlsx::XlsStyledBook;
 using karve::xlsx::XlsWorkbook;
+
+namespace {
+
+// One workbook through either writer: the streamed one or the styled one.
+void saveOneCell(const QString& path, bool styled) {
+    if (styled) {
+        XlsStyledBook book;
+        book.setText(book.addSheet(QStringLiteral("Dados")), 0, 0, QStringLiteral("novo"));
+        book.save(path);
+    } else {
+        XlsWorkbook book;
+        book.sheet(0).setText(0, 0, QStringLiteral("novo"));
+        book.save(path);
+    }
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+// What the code writes to standard error while it lives.
+class StandardErrorRecorder {
+public:
+    StandardErrorRecorder() {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~StandardErrorRecorder() { stop(); }
+    QByteArray stop() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+            std::rewind(m_file);
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
+                m_text.append(buffer, static_cast<qsizetype>(n));
+            std::fclose(m_file);
+        }
+        return m_text;
+    }
+
+private:
+    FILE* m_file = nullptr;
+    int m_saved = -1;
+    QByteArray m_text;
+};
+
+} // namespace
 
 class TstXlsWorkbook : public QObject {
     Q_OBJECT
@@ -215,6 +280,149 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(XlsxReader(real).cell(0, QStringLiteral("A1")).value, QStringLiteral("novo"));
         QCOMPARE(QFile::permissions(real), before);
+    }
+
+    // A pipe, or a link to one, gets the workbook's bytes and stays what it
+    // is; nothing is left beside it.
+    void pipesGetTheBytes_data() {
+        QTest::addColumn<bool>("styled");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("a pipe") << false << false;
+        QTest::newRow("a link to a pipe") << false << true;
+        QTest::newRow("a pipe, styled workbook") << true << false;
+        QTest::newRow("a link to a pipe, styled workbook") << true << true;
+    }
+    void pipesGetTheBytes() {
+        QFETCH(bool, styled);
+        QFETCH(bool, throughLink);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        const QString link = dir.filePath(QStringLiteral("atalho.xlsx"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QFile::link(fifo, link));
+        // A reading end that never blocks: a writer that replaced the pipe
+        // instead of writing it fails the test instead of hanging it. A
+        // workbook of one cell fits in the pipe's buffer.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(fd >= 0);
+        saveOneCell(throughLink ? link : fifo, styled);
+        QByteArray received;
+        char buffer[65536];
+        for (ssize_t n = 0; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, n);
+        ::close(fd);
+        QVERIFY(S_ISFIFO(modeOf(fifo)));
+        QVERIFY(S_ISLNK(modeOf(link)));
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{QStringLiteral("atalho.xlsx"), QStringLiteral("fifo")}));
+        const QString copy = path(QStringLiteral("recebido.xlsx"));
+        QFile out(copy);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(received);
+        out.close();
+        const XlsxReader r(copy);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QCOMPARE(r.cell(0, QStringLiteral("A1")).value, QStringLiteral("novo"));
+    }
+
+    // A character device is written, never replaced by a file; one that takes
+    // no bytes fails in the system's words. The devices are made here, so a
+    // fault can only replace these.
+    void devicesStayDevices_data() {
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("a null device") << 3 << false << QString();
+        QTest::newRow("a link to a null device") << 3 << true << QString();
+        QTest::newRow("a full device")
+            << 7 << false << QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QTest::newRow("a link to a full device")
+            << 7 << true << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    }
+    void devicesStayDevices() {
+        QFETCH(int, minor);
+        QFETCH(bool, throughLink);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString device = dir.filePath(QStringLiteral("device"));
+        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+            QSKIP("character devices can be made only with privileges");
+        const QString link = dir.filePath(QStringLiteral("atalho.xlsx"));
+        QVERIFY(QFile::link(device, link));
+        try {
+            saveOneCell(throughLink ? link : device, false);
+            QVERIFY2(failure.isEmpty(), "a full device took the workbook");
+        } catch (const Exception& e) {
+            QVERIFY2(!failure.isEmpty() && e.message().contains(failure), qPrintable(e.message()));
+        }
+        QVERIFY(S_ISCHR(modeOf(device)));
+        QVERIFY(S_ISLNK(modeOf(link)));
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                .size(),
+            2);
+    }
+
+    // Neither a socket nor a link to one is a file a workbook may take.
+    void socketsAreRefused() {
+        QTemporaryDir dir;
+        const QString socketPath = dir.filePath(QStringLiteral("socket"));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        qstrncpy(addr.sun_path, QFile::encodeName(socketPath).constData(), sizeof(addr.sun_path));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        ::close(fd);
+        const QString link = dir.filePath(QStringLiteral("atalho.xlsx"));
+        QVERIFY(QFile::link(socketPath, link));
+        for (const QString& target : {socketPath, link}) {
+            try {
+                saveOneCell(target, false);
+                QFAIL("a socket took the workbook");
+            } catch (const Exception& e) {
+                QVERIFY2(e.message().contains(QStringLiteral("arquivo comum")),
+                         qPrintable(e.message()));
+            }
+        }
+        QVERIFY(S_ISSOCK(modeOf(socketPath)));
+        QVERIFY(S_ISLNK(modeOf(link)));
+    }
+
+    // The library's own lines never reach standard error: the failure is one
+    // message of the program's. Other text printed meanwhile still goes out.
+    void libraryLinesStayQuiet_data() {
+        QTest::addColumn<bool>("styled");
+        QTest::newRow("streamed workbook") << false;
+        QTest::newRow("styled workbook") << true;
+    }
+    void libraryLinesStayQuiet() {
+        QFETCH(bool, styled);
+        StandardErrorRecorder recorder;
+        QString message;
+        try {
+            if (styled) {
+                XlsStyledBook book;
+                book.addSheet(QStringLiteral("a/b"));
+                book.save(path(QStringLiteral("nome.xlsx")));
+            } else {
+                XlsWorkbook book;
+                book.addSheet().setName(QStringLiteral("a/b"));
+                book.save(path(QStringLiteral("nome.xlsx")), 0, [](std::vector<xlsx::XlsCell>&) {
+                    std::fputs("outra linha\n", stderr);
+                    return false;
+                });
+            }
+        } catch (const Exception& e) {
+            message = e.message();
+        }
+        const QByteArray printed = recorder.stop();
+        QVERIFY(message.contains(QStringLiteral("a/b")));
+        QVERIFY2(!printed.contains("[ERROR]") && !printed.contains("[WARNING]"),
+                 printed.constData());
+        QCOMPARE(printed, styled ? QByteArray() : QByteArray("outra linha\n"));
     }
 
     // The format has no infinite number; such a value must not spoil the file.

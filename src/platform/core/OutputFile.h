@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 namespace karve {
 
 // A file the user names for a program's output. It is written whole or not at
@@ -13,12 +15,23 @@ namespace karve {
 // anything inside a protected folder (a database's) are never touched.
 class OutputFile {
 public:
+    // What a path names, symbolic links followed; a pipe and a character
+    // device are both streams.
+    enum class Kind { Missing, Regular, Directory, Stream, Other };
+    static Kind kindOf(const QString& path);
+
     // Throws karve::Exception naming the reason when the path may not be written.
     static void check(const QString& path, const QStringList& protectedFolders = {});
     // Throws karve::Exception when the bytes could not all be written; an
     // earlier regular file at the path is then left as it was.
     static void write(const QString& path, const QByteArray& bytes);
     static bool isStandardOutput(const QString& path) { return path == QLatin1String("-"); }
+    // Standard output, a pipe or a character device: written as the bytes come,
+    // never replaced.
+    static bool isStream(const QString& path);
+    // Sends what is left in source to a stream path (see isStream). Throws
+    // karve::Exception naming the path and the system's reason.
+    static void stream(const QString& path, QIODevice& source);
 };
 
 } // namespace karve

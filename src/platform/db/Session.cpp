@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Database.h"
 #include "Exception.h"
+#include "MessageArgument.h"
 #include "PostgresConnector.h"
 #include "SqlQuote.h"
 #include "SqliteOracleFunctions.h"
@@ -24,21 +25,39 @@ std::vector<Session::SqliteExtension>& extensions() {
     return list;
 }
 
-QStringList& embeddedSchemas() {
-    static QStringList list;
-    return list;
+struct EmbeddedLayout {
+    QStringList schemas;
+    QString unfinishedMark;
+    QString remedy;
+};
+
+EmbeddedLayout& embedded() {
+    static EmbeddedLayout layout;
+    return layout;
+}
+
+QString withRemedy(const QString& message) {
+    return embedded().remedy.isEmpty() ? message : message + QLatin1Char(' ') + embedded().remedy;
 }
 
 // The schema files of a database folder, by schema name.
 QList<std::pair<QString, QString>> schemaFiles(const QDir& folder) {
     QList<std::pair<QString, QString>> out;
-    if (!embeddedSchemas().isEmpty()) {
-        for (const QString& schema : embeddedSchemas()) {
+    const EmbeddedLayout& layout = embedded();
+    if (!layout.unfinishedMark.isEmpty() &&
+        QFileInfo::exists(folder.filePath(layout.unfinishedMark)))
+        throw EDatabaseError(
+            withRemedy(QStringLiteral("Database folder %1 is incomplete: its creation did not "
+                                      "finish.")
+                           .arg(MessageArgument::shown(QDir::toNativeSeparators(folder.path())))));
+    if (!layout.schemas.isEmpty()) {
+        for (const QString& schema : layout.schemas) {
             const QString file = folder.filePath(schema + QStringLiteral(".db"));
             if (!QFileInfo(file).isFile())
-                throw EDatabaseError(
-                    QStringLiteral("Database folder %1 lacks the schema file %2.db")
-                        .arg(QDir::toNativeSeparators(folder.path()), schema));
+                throw EDatabaseError(withRemedy(
+                    QStringLiteral("Database folder %1 lacks the schema file %2.db.")
+                        .arg(MessageArgument::shown(QDir::toNativeSeparators(folder.path())),
+                             schema)));
             out.append({schema, file});
         }
         return out;
@@ -46,8 +65,9 @@ QList<std::pair<QString, QString>> schemaFiles(const QDir& folder) {
     for (const QString& f : folder.entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name))
         out.append({QFileInfo(f).completeBaseName(), folder.filePath(f)});
     if (out.isEmpty())
-        throw EDatabaseError(QStringLiteral("Database folder holds no schema file: %1")
-                                 .arg(QDir::toNativeSeparators(folder.path())));
+        throw EDatabaseError(
+            QStringLiteral("Database folder holds no schema file: %1")
+                .arg(MessageArgument::shown(QDir::toNativeSeparators(folder.path()))));
     return out;
 }
 
@@ -80,8 +100,9 @@ void Session::addSqliteExtension(SqliteExtension extension) {
     extensions().push_back(std::move(extension));
 }
 
-void Session::setEmbeddedSchemas(const QStringList& schemas) {
-    embeddedSchemas() = schemas;
+void Session::setEmbeddedSchemas(const QStringList& schemas, const QString& unfinishedMark,
+                                 const QString& remedy) {
+    embedded() = EmbeddedLayout{schemas, unfinishedMark, remedy};
 }
 
 Connection* Session::openConnection(const QString& driverName, const ParamList& params) {
@@ -124,7 +145,8 @@ Connection* Session::openConnection(const QString& driverName, const ParamList& 
         throw EDatabaseError(QStringLiteral("No database PATH given"));
     const QFileInfo info(path);
     if (!info.exists())
-        throw EDatabaseError(QStringLiteral("Database not found: %1").arg(path));
+        throw EDatabaseError(
+            QStringLiteral("Database not found: %1").arg(MessageArgument::shown(path)));
 
     auto connection = std::make_unique<Connection>(this, handle, qtName, params);
     try {

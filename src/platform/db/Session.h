@@ -54,8 +54,13 @@ public:
     static void addSqliteExtension(SqliteExtension extension);
     // The schemas of an embedded database folder: each is the file
     // "<schema>.db" attached under its name, and no other file of the folder is.
-    // Until set, every "*.db" file of the folder is attached.
-    static void setEmbeddedSchemas(const QStringList& schemas);
+    // Until set, every "*.db" file of the folder is attached. A folder that
+    // holds the file unfinishedMark is still being built, or its build was
+    // stopped half-way: it is refused, and so is a folder lacking a schema
+    // file, with remedy (how to make the database again) in the message.
+    static void setEmbeddedSchemas(const QStringList& schemas,
+                                   const QString& unfinishedMark = QString(),
+                                   const QString& remedy = QString());
 
 private:
     QString m_name;

@@ -115,9 +115,9 @@ void XlsFileWriter::write(int row, int column, const XlsCell& cell) {
 void XlsFileWriter::commit() {
     if (!m->book)
         WorkbookFile::fail(m->path, QStringLiteral("planilha já gravada"));
-    const lxw_error error = workbook_close(m->book);
+    lxw_workbook* book = m->book;
     m->book = nullptr;
-    m->check(error);
+    WorkbookFile::close(book, m->path);
     m->file.commit();
 }
 

@@ -133,9 +133,9 @@ void XlsStyledBook::save(const QString& path) const {
                                     path);
         }
     }
-    const lxw_error closed = workbook_close(cleanup.book);
+    lxw_workbook* book = cleanup.book;
     cleanup.book = nullptr;
-    WorkbookFile::check(closed, path);
+    WorkbookFile::close(book, path);
     file.commit();
 }
 

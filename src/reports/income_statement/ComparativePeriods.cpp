@@ -44,7 +44,7 @@ QList<StatementPeriod> ComparativePeriods::periods(const StatementPeriod& chosen
     case PeriodSplit::None:
         return {chosen};
     case PeriodSplit::PreviousYear:
-        return {StatementPeriod{yearBefore(chosen.from), yearBefore(chosen.to)}, chosen};
+        return {previousYear(chosen), chosen};
     default:
         break;
     }
@@ -68,6 +68,17 @@ bool ComparativePeriods::hasTotal(PeriodSplit split) {
 double ComparativePeriods::yearBefore(double day) {
     // QDate moves 29/02 to 28/02 of a common year.
     return DateTimeValue::fromDate(dayOf(day).addYears(-1));
+}
+
+StatementPeriod ComparativePeriods::previousYear(const StatementPeriod& chosen) {
+    const QDate from = dayOf(chosen.from);
+    const QDate to = dayOf(chosen.to);
+    if (from.day() != 1 || to.day() != to.daysInMonth())
+        return StatementPeriod{yearBefore(chosen.from), yearBefore(chosen.to)};
+    // Whole months: February 2025 is set against the whole of February 2024.
+    const QDate endMonth(to.year() - 1, to.month(), 1);
+    return StatementPeriod{DateTimeValue::fromDate(from.addYears(-1)),
+                           DateTimeValue::fromDate(endMonth.addDays(endMonth.daysInMonth() - 1))};
 }
 
 QString ComparativePeriods::caption(const StatementPeriod& period, PeriodSplit split) {

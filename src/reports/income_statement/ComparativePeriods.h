@@ -12,7 +12,7 @@ enum class PeriodSplit {
     Month,       // calendar months, then the whole period
     Quarter,     // calendar quarters, then the whole period
     Year,        // calendar years, then the whole period
-    PreviousYear // the same period one year earlier, then the chosen one
+    PreviousYear // the same period one year earlier (see previousYear), then the chosen one
 };
 
 // One column's period, as host date values (whole days).
@@ -33,6 +33,11 @@ public:
     static bool hasTotal(PeriodSplit split);
     // The same day one year earlier; 29/02 becomes 28/02.
     static double yearBefore(double day);
+    // The period the previous-year column shows: for whole months (from the
+    // first day of a month to the last day of a month) the same whole months
+    // a year earlier, so 28/02/2025 maps to 29/02/2024; otherwise each day
+    // one year earlier (yearBefore).
+    static StatementPeriod previousYear(const StatementPeriod& chosen);
     // "jan/2025", "1º trim/2025" or "2025" for a whole calendar month, quarter
     // or year of the split; otherwise "dd/mm/yyyy a dd/mm/yyyy" (two-digit
     // years would make 1900 and 2000 alike).

@@ -18,6 +18,7 @@
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "Field.h"
+#include "MessageArgument.h"
 #include "OutputFile.h"
 #include "Query.h"
 #include "Report.h"
@@ -52,11 +53,13 @@ public:
 double parseDate(const QString& option, const QString& text) {
     const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
     if (!d.isValid())
-        throw UsageError(QStringLiteral("%1: not a date (DD/MM/YYYY): %2").arg(option, text));
+        throw UsageError(QStringLiteral("%1: not a date (DD/MM/YYYY): %2")
+                             .arg(option, MessageArgument::shown(text)));
     // Date value 0 means "no date" to the period check.
     const double value = DateTimeValue::fromDate(d);
     if (value <= 0)
-        throw UsageError(QStringLiteral("%1: dates start on 31/12/1899: %2").arg(option, text));
+        throw UsageError(QStringLiteral("%1: dates start on 31/12/1899: %2")
+                             .arg(option, MessageArgument::shown(text)));
     return value;
 }
 
@@ -64,7 +67,8 @@ double parseCode(const QString& option, const QString& text) {
     bool ok = false;
     const qint64 v = text.toLongLong(&ok);
     if (!ok || v < 0)
-        throw UsageError(QStringLiteral("%1: not a code: %2").arg(option, text));
+        throw UsageError(
+            QStringLiteral("%1: not a code: %2").arg(option, MessageArgument::shown(text)));
     return static_cast<double>(v);
 }
 
@@ -78,8 +82,8 @@ QList<qint64> parseCodes(const QString& option, const QString& text) {
 char parseLetter(const QString& option, const QString& text, const char* allowed) {
     const QString upper = text.toUpper();
     if (upper.size() != 1 || !QByteArray(allowed).contains(upper.at(0).toLatin1()))
-        throw UsageError(
-            QStringLiteral("%1: expected one of %2: %3").arg(option, QLatin1String(allowed), text));
+        throw UsageError(QStringLiteral("%1: expected one of %2: %3")
+                             .arg(option, QLatin1String(allowed), MessageArgument::shown(text)));
     return upper.at(0).toLatin1();
 }
 
@@ -113,13 +117,14 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
     QSet<QString> given;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString opt = arguments.at(i);
+        const QString optShown = MessageArgument::shown(opt);
         // A repeated option is a typing slip more often than a change of mind.
         if (opt.startsWith(QLatin1String("--")) && given.contains(opt))
-            throw UsageError(QStringLiteral("%1: given more than once").arg(opt));
+            throw UsageError(QStringLiteral("%1: given more than once").arg(optShown));
         given.insert(opt);
         auto value = [&]() -> QString {
             if (i + 1 >= arguments.size())
-                throw UsageError(QStringLiteral("%1: value missing").arg(opt));
+                throw UsageError(QStringLiteral("%1: value missing").arg(optShown));
             return arguments.at(++i);
         };
         if (opt == QLatin1String("--db"))
@@ -176,14 +181,16 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
             const QString word = value();
             const std::optional<PeriodSplit> split = ComparativePeriods::fromWord(word);
             if (!split)
-                throw UsageError(QStringLiteral("--periods: month, quarter or year: %1").arg(word));
+                throw UsageError(QStringLiteral("--periods: month, quarter or year: %1")
+                                     .arg(MessageArgument::shown(word)));
             if (m_split != PeriodSplit::None)
                 throw UsageError(QStringLiteral("--periods and --compare exclude each other"));
             m_split = *split;
         } else if (opt == QLatin1String("--compare")) {
             const QString word = value();
             if (word.toLower() != QLatin1String("previous-year"))
-                throw UsageError(QStringLiteral("--compare: previous-year: %1").arg(word));
+                throw UsageError(QStringLiteral("--compare: previous-year: %1")
+                                     .arg(MessageArgument::shown(word)));
             if (m_split != PeriodSplit::None)
                 throw UsageError(QStringLiteral("--periods and --compare exclude each other"));
             m_split = PeriodSplit::PreviousYear;
@@ -193,13 +200,14 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
             m_help = true;
             return;
         } else
-            throw UsageError(QStringLiteral("unknown option: %1").arg(opt));
+            throw UsageError(QStringLiteral("unknown option: %1").arg(optShown));
     }
     if (m_format == QLatin1String("pdf") && m_output.isEmpty())
         throw UsageError(
             QStringLiteral("--format pdf needs --output FILE (- for standard output)"));
     if (m_format == QLatin1String("xlsx") && m_output.isEmpty())
-        throw UsageError(QStringLiteral("--format xlsx needs --output FILE"));
+        throw UsageError(
+            QStringLiteral("--format xlsx needs --output FILE (- for standard output)"));
     if (m_database.isEmpty() || !haveCompany || !haveFrom || !haveTo)
         throw UsageError(QStringLiteral("--db, --company, --from and --to are required"));
     if (m_params.to < m_params.from)
@@ -211,9 +219,11 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
     if (!haveBase)
         m_params.baseDate = m_params.to;
     // A server URI is checked by connecting.
-    if (!host::StandInEngineBinding::isServer(m_database) &&
-        !standin::StandInDatabase::exists(m_database))
-        throw UsageError(QStringLiteral("no database at %1").arg(m_database));
+    if (!host::StandInEngineBinding::isServer(m_database)) {
+        const QString problem = standin::StandInDatabase::problem(m_database);
+        if (!problem.isEmpty())
+            throw UsageError(problem);
+    }
     // Checked before the database opens, so a refused path changes nothing.
     if (!m_output.isEmpty())
         OutputFile::check(m_output, host::StandInEngineBinding::isServer(m_database)
@@ -307,6 +317,8 @@ QString IncomeStatementCommand::usage() {
         "  --cost-objects            break the expenses down by cost object\n"
         "  --periods month|quarter|year  the period split into columns, then the whole period\n"
         "  --compare previous-year   the same period one year earlier beside the chosen one\n"
+        "                            (whole months: the same whole months, so February\n"
+        "                            2025 is compared with the whole of February 2024)\n"
         "  --format json|csv|pdf|xlsx  output format (default json); xlsx: the statement as a\n"
         "                            workbook\n"
         "  --output FILE             write to FILE instead of standard output (needed for pdf\n"

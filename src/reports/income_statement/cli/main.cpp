@@ -1,4 +1,6 @@
 #include "CommandInterruption.h"
+#include "CommandLineArguments.h"
+#include "Exception.h"
 #include "IncomeStatementCommand.h"
 #include "QtDiagnostics.h"
 
@@ -17,6 +19,13 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
+    QStringList arguments;
+    try {
+        arguments = karve::CommandLineArguments::decode(argc, argv);
+    } catch (const karve::Exception& e) {
+        err << e.message() << Qt::endl;
+        return karve::reports::IncomeStatementCommand::BadInput;
+    }
     karve::reports::IncomeStatementCommand command;
-    return command.run(app.arguments().mid(1), err);
+    return command.run(arguments, err);
 }
