@@ -4,6 +4,7 @@
 #include "DateTimeValue.h"
 #include "Field.h"
 #include "Query.h"
+#include "SnapshotGate.h"
 #include "StandInDatabase.h"
 #include "StockFixture.h"
 #include "TestDatabase.h"
@@ -320,10 +321,12 @@ void TestIncomeStatementCli::refusedOutputChangesNothing() {
     QCOMPARE(fin.readAll(), before);
     QCOMPARE(db.scalar(QStringLiteral("select numero from karve.clausula_in where chave = 1")),
              QVariant(99LL));
-    // The six schema files and their write-ahead logs, nothing else.
+    // The six schema files, their write-ahead logs and the snapshot lock,
+    // nothing else.
     QStringList files = QDir(db.folder()).entryList(QDir::Files);
     files.removeIf([](const QString& f) {
-        return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm"));
+        return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm")) ||
+               f == karve::db::SnapshotGate::lockFileName();
     });
     QCOMPARE(files.size(), 6);
 }

@@ -1,9 +1,13 @@
+#include "Connection.h"
 #include "DateTimeValue.h"
+#include "Session.h"
 #include "SqliteStatement.h"
 #include "StandInDatabase.h"
+#include "StandInEngineBinding.h"
 
 #include <QDate>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -27,7 +31,7 @@ std::unique_ptr<QProcess> start(const QStringList& arguments) {
 }
 
 Result finish(QProcess& p) {
-    if (!p.waitForFinished(120000))
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(120000))
         qFatal("income-statement did not finish");
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
@@ -56,6 +60,8 @@ private Q_SLOTS:
     void initTestCase();
     void simultaneousRunsKeepTheirOwnLists();
     void readerRunsWhileAnotherConnectionWrites();
+    void runsReadOneStateWhileWritesSpanFiles_data();
+    void runsReadOneStateWhileWritesSpanFiles();
 
 private:
     QStringList arguments(int variant) const;
@@ -155,6 +161,76 @@ void TestIncomeStatementConcurrency::readerRunsWhileAnotherConnectionWrites() {
     const Result after = runAlone(args);
     QVERIFY2(after.exitCode == 0, after.err.constData());
     QVERIFY(after.out != before.out);
+}
+
+namespace {
+
+// Doubles (or halves back) billing, stock and bank movements in one
+// transaction over three schema files, through the engine as any writer would.
+void scaleAcrossFiles(sqlite3* db, const char* factor) {
+    const QString sql = QStringLiteral("begin;"
+                                       "update karve_ven.v_relacao_faturamento "
+                                       "set valor_produto_item = valor_produto_item * %1;"
+                                       "update karve_mat.movimento_estoque set valor = valor * %1;"
+                                       "update karve_fin.movimento_bancario set valor = valor * %1;"
+                                       "commit;")
+                            .arg(QLatin1String(factor));
+    SqliteStatement::execute(db, sql);
+}
+
+} // namespace
+
+void TestIncomeStatementConcurrency::runsReadOneStateWhileWritesSpanFiles_data() {
+    QTest::addColumn<QStringList>("extra");
+    QTest::newRow("single") << QStringList();
+    QTest::newRow("monthly comparative")
+        << QStringList{QStringLiteral("--periods"), QStringLiteral("month")};
+}
+
+// A writer commits across schema files at random moments of each run: every
+// run gives the figures of the database before a commit or after it, never
+// the sales of one state beside the expenses of another.
+void TestIncomeStatementConcurrency::runsReadOneStateWhileWritesSpanFiles() {
+    QFETCH(QStringList, extra);
+    const QStringList args = arguments(0) + extra;
+    const quintptr handle = karve::host::StandInEngineBinding::openConnection(m_db);
+    auto closeWriter =
+        qScopeGuard([handle] { karve::db::Session::defaultSession().closeConnection(handle); });
+    sqlite3* writer = karve::db::Session::defaultSession().findConnection(handle)->sqliteHandle();
+    QVERIFY(writer);
+
+    const Result before = runAlone(args);
+    QVERIFY2(before.exitCode == 0, before.err.constData());
+    scaleAcrossFiles(writer, "2");
+    const Result after = runAlone(args);
+    scaleAcrossFiles(writer, "0.5");
+    QVERIFY2(after.exitCode == 0, after.err.constData());
+    QVERIFY(after.out != before.out);
+
+    bool doubled = false;
+    auto restore = qScopeGuard([&] {
+        if (doubled)
+            scaleAcrossFiles(writer, "0.5");
+    });
+    constexpr int kRuns = 8;
+    for (int run = 0; run < kRuns; ++run) {
+        auto p = start(args);
+        int commits = 0;
+        while (p->state() != QProcess::NotRunning &&
+               !p->waitForFinished(QRandomGenerator::global()->bounded(1, 12))) {
+            scaleAcrossFiles(writer, doubled ? "0.5" : "2");
+            doubled = !doubled;
+            ++commits;
+        }
+        const Result r = finish(*p);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        // Without commits while it ran, the run would show nothing.
+        QVERIFY(commits > 0);
+        QVERIFY2(r.out == before.out || r.out == after.out,
+                 qPrintable(QStringLiteral("run %1 mixed two states (%2 commits while it ran)")
+                                .arg(run)
+                                .arg(commits)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIncomeStatementConcurrency)

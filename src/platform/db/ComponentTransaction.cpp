@@ -30,9 +30,13 @@ QSqlDatabase ComponentTransaction::openDatabase() const {
     return db.isOpen() ? db : QSqlDatabase();
 }
 
+Connection* ComponentTransaction::connection() const {
+    // Looked up again each time: it may have closed meanwhile.
+    return m_session->findConnection(m_handle);
+}
+
 void ComponentTransaction::finishReading() {
-    // The connection is looked up again: it may have closed meanwhile.
-    if (Connection* c = m_session->findConnection(m_handle))
+    if (Connection* c = connection())
         if (Query* reading = c->streamingQuery())
             reading->bufferRemainingRows();
 }
@@ -57,6 +61,8 @@ void ComponentTransaction::endQuietly() {
     // back instead); a ROLLBACK after it only draws "no transaction in progress".
     if (!db.commit() && !m_postgres)
         db.rollback();
+    if (Connection* c = connection())
+        c->settleCommit();
 }
 
 } // namespace karve::db

@@ -5,6 +5,7 @@
 
 namespace karve::db {
 
+class Connection;
 class Session;
 
 // A transaction on a database component's connection, begun on
@@ -20,6 +21,8 @@ protected:
 
     // The connection, while it is still open.
     QSqlDatabase openDatabase() const;
+    // The engine's connection, null once it closed.
+    Connection* connection() const;
     // Marks the transaction ended and returns the connection to commit on;
     // an invalid database when it was ended already or the connection closed.
     QSqlDatabase beginEnding();

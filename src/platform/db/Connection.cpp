@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include "SnapshotGate.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 #include <sqlite3.h>
@@ -21,6 +23,16 @@ Connection::~Connection() {
 
 QSqlDatabase Connection::database() const {
     return QSqlDatabase::database(m_qtName, false);
+}
+
+void Connection::setSnapshotGate(std::unique_ptr<SnapshotGate> gate) {
+    m_gate = std::move(gate);
+}
+
+void Connection::settleCommit() const {
+    if (m_gate)
+        if (sqlite3* raw = sqliteHandle())
+            m_gate->settle(raw);
 }
 
 bool Connection::speaksOracle() const {

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 struct sqlite3;
 
@@ -12,6 +13,7 @@ namespace karve::db {
 
 class Query;
 class Session;
+class SnapshotGate;
 
 // One open connection to a server, registered in an engine session. Hosts
 // hand its handle (an opaque number, never a pointer the module dereferences)
@@ -55,6 +57,13 @@ public:
     bool hasRoutineSets() const { return m_routineSets; }
     void setHasRoutineSets(bool has) { m_routineSets = has; }
 
+    // SQLite on a database folder: what keeps its schema files one state
+    // (null on other connections).
+    SnapshotGate* snapshotGate() const { return m_gate.get(); }
+    void setSnapshotGate(std::unique_ptr<SnapshotGate> gate);
+    // After a statement or transaction ended on the connection.
+    void settleCommit() const;
+
     bool valueListsChanged() const { return m_valueListsChanged; }
     void setValueListsChanged(bool changed) { m_valueListsChanged = changed; }
 
@@ -67,6 +76,8 @@ private:
     Query* m_streaming = nullptr;
     bool m_valueListsChanged = false;
     bool m_routineSets = false;
+    // Goes after the destructor closed the handle its hooks are on.
+    std::unique_ptr<SnapshotGate> m_gate;
 };
 
 } // namespace karve::db

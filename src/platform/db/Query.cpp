@@ -311,6 +311,7 @@ void Query::run(bool wantRows) {
         bindAndExec(*q, postgres
                             ? SqlParameterParser::toPositional(typedParameters(statements.at(i)))
                             : translation.positional.at(i));
+        connection->settleCommit();
         if (i == statements.size() - 1 && wantRows) {
             if (!q->isSelect())
                 throw EDatabaseError(QStringLiteral("Error creating cursor handle"));

@@ -1,5 +1,8 @@
 #include "ReadSnapshot.h"
 
+#include "Connection.h"
+#include "SnapshotGate.h"
+
 #include <QSqlQuery>
 
 namespace karve::db {
@@ -13,6 +16,20 @@ ReadSnapshot::ReadSnapshot(const QString& alias, Session* session)
         if (!set.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))) {
             db.rollback();
             m_active = false;
+        }
+    }
+    if (m_active && !m_postgres) {
+        // A folder's schema files start their snapshots together, before
+        // the first statement reads any of them at its own moment.
+        Connection* c = connection();
+        if (SnapshotGate* gate = c ? c->snapshotGate() : nullptr) {
+            try {
+                gate->openSnapshot(c->sqliteHandle());
+            } catch (...) {
+                openDatabase().rollback();
+                m_active = false;
+                throw;
+            }
         }
     }
 }

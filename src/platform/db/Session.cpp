@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "MessageArgument.h"
 #include "PostgresConnector.h"
+#include "SnapshotGate.h"
 #include "SqlQuote.h"
 #include "SqliteOracleFunctions.h"
 #include "ThreadSession.h"
@@ -155,16 +156,24 @@ Connection* Session::openConnection(const QString& driverName, const ParamList& 
         db.setDatabaseName(info.isDir() ? QStringLiteral(":memory:") : info.absoluteFilePath());
         if (!db.open())
             throw EDatabaseError(db.lastError().text());
+        QStringList attached;
         if (info.isDir()) {
-            for (const auto& [schema, file] : schemaFiles(QDir(info.absoluteFilePath())))
+            for (const auto& [schema, file] : schemaFiles(QDir(info.absoluteFilePath()))) {
                 execOrThrow(db, QStringLiteral("ATTACH DATABASE %1 AS %2")
                                     .arg(SqlQuote::literal(file), SqlQuote::identifier(schema)));
+                attached << schema;
+            }
         }
         // The host's server compares LIKE patterns with case.
         execOrThrow(db, QStringLiteral("PRAGMA case_sensitive_like = ON"));
         sqlite3* raw = connection->sqliteHandle();
         if (!raw)
             throw EDatabaseError(QStringLiteral("The SQLite driver gave no native handle"));
+        if (info.isDir()) {
+            connection->setSnapshotGate(std::make_unique<SnapshotGate>(
+                QDir(info.absoluteFilePath()).filePath(SnapshotGate::lockFileName()), attached));
+            connection->snapshotGate()->install(raw);
+        }
         // A double-quoted name is an identifier, never a string, as on the
         // host's server: an unknown column must fail, not match its own name.
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

@@ -1,5 +1,6 @@
 #include "WriteBatch.h"
 
+#include "Connection.h"
 #include "Exception.h"
 
 #include <QSqlError>
@@ -19,12 +20,14 @@ void WriteBatch::commit() {
     if (!db.isValid())
         return;
     finishReading();
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        if (!m_postgres) // the server's failed COMMIT has rolled back already
-            db.rollback();
+    const bool committed = db.commit();
+    const QSqlError error = db.lastError();
+    if (!committed && !m_postgres) // the server's failed COMMIT has rolled back already
+        db.rollback();
+    if (Connection* c = connection())
+        c->settleCommit();
+    if (!committed)
         throw EDatabaseError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
-    }
 }
 
 } // namespace karve::db

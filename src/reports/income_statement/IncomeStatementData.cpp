@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 #include "Query.h"
+#include "ReadSnapshot.h"
 #include "WriteBatch.h"
 
 namespace karve::reports {
@@ -97,7 +98,14 @@ void IncomeStatementData::writeValueLists(const IncomeStatementParameters& param
 
 void IncomeStatementData::open(const IncomeStatementParameters& params) {
     m_params = params;
-    m_relatorio->close();
+    // A statement still reading keeps its files at the state it began with;
+    // all of them end before the new snapshot starts.
+    for (db::Query* q : {m_relatorio, m_recebimentos, m_pagamento, m_lucroBrutoAtualizado,
+                         m_despesaContabil, m_lucroLiquido})
+        q->close();
+    // The six statements read one state of the database, even while others
+    // write.
+    db::ReadSnapshot snapshot;
     // Parameter values survive a change of text.
     const QString text = IncomeStatementSql::relatorio(narrowsMaterials(params));
     if (m_relatorio->sqlText() != text)
