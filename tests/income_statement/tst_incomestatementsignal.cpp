@@ -62,8 +62,9 @@ private Q_SLOTS:
             args << QStringLiteral("--periods") << periods;
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // Seconds of reading on the demo database.
-        env.insert(QStringLiteral("KARVE_STANDIN_TEST_DELAY_US"), QStringLiteral("300"));
+        // About four seconds of reading on the demo database on a quiet
+        // machine, so the signal below always falls inside the reading.
+        env.insert(QStringLiteral("KARVE_STANDIN_TEST_DELAY_US"), QStringLiteral("3000"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(INCOME_STATEMENT_EXE), args);
         QVERIFY(p.waitForStarted());
