@@ -100,9 +100,7 @@ void IncomeStatementData::open(const IncomeStatementParameters& params) {
     m_params = params;
     // A statement still reading keeps its files at the state it began with;
     // all of them end before the new snapshot starts.
-    for (db::Query* q : {m_relatorio, m_recebimentos, m_pagamento, m_lucroBrutoAtualizado,
-                         m_despesaContabil, m_lucroLiquido})
-        q->close();
+    close();
     // The six statements read one state of the database, even while others
     // write.
     db::ReadSnapshot snapshot;
@@ -146,7 +144,6 @@ void IncomeStatementData::relatorioAfterOpen() {
     m_pagamento->open();
 
     StatementRunProgress::step(StatementStep::Expenses);
-
     setPeriod(m_despesaContabil, m_params, m_relatorio);
     m_despesaContabil->paramByName(QStringLiteral("CODIGO_EMPENHO")).setAsFloat(m_params.account);
     m_despesaContabil->paramByName(QStringLiteral("TIPO_DATA"))
