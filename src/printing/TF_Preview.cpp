@@ -254,6 +254,11 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner) {
             NumEdit1KeyDown(s, key, shift);
             key = 0; // the scroll area would scroll a second time
             break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (ppViewer1->activateSelectedFigure())
+                key = 0;
+            break;
         default:
             break;
         }
@@ -266,6 +271,7 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner) {
             [this] { ppViewer1PageChange(ppViewer1); });
     connect(ppViewer1, &karve::PageViewer::statusChanged, this,
             [this] { ppViewer1StatusChange(ppViewer1); });
+    connect(ppViewer1, &karve::PageViewer::figureActivated, this, &TF_Preview::figureActivated);
 }
 
 void TF_Preview::Execute(karve::Report* report) {
@@ -324,6 +330,10 @@ void TF_Preview::NumEdit1Exit(QObject*) {
 }
 
 void TF_Preview::NumEdit1KeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    if (figureKeyDown(key, shift)) {
+        key = 0;
+        return;
+    }
     QScrollBar* v = ppViewer1->verticalScrollBar();
     QScrollBar* h = ppViewer1->horizontalScrollBar();
     PreviewKeyMap::Scroll s;
@@ -359,6 +369,34 @@ void TF_Preview::NumEdit1KeyDown(QObject* sender, int& key, Qt::KeyboardModifier
         v->setValue(*a.vertical);
     if (a.horizontal)
         h->setValue(*a.horizontal);
+}
+
+bool TF_Preview::figureKeyDown(int key, Qt::KeyboardModifiers shift) {
+    using Direction = karve::ReportPageFigures::Direction;
+    if (!ppViewer1->hasFigures() || (shift & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (key) {
+    case Qt::Key_Left:
+        ppViewer1->moveFigureSelection(Direction::Left);
+        return true;
+    case Qt::Key_Right:
+        ppViewer1->moveFigureSelection(Direction::Right);
+        return true;
+    case Qt::Key_Up:
+        ppViewer1->moveFigureSelection(Direction::Up);
+        return true;
+    case Qt::Key_Down:
+        ppViewer1->moveFigureSelection(Direction::Down);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A page number typed in the edit still goes to that page first.
+        if (static_cast<int>(NumEdit1->value()) != ppViewer1->absolutePageNo())
+            return false;
+        return ppViewer1->activateSelectedFigure();
+    default:
+        return false;
+    }
 }
 
 void TF_Preview::AdrockComboBox1Change(QObject*) {

@@ -91,7 +91,14 @@ public:
     // The zoom entries in list order.
     static QStringList zoomEntries();
 
+Q_SIGNALS:
+    void figureActivated(const QString& key);
+
 private:
+    // The arrows and Enter on a report with figures; false when the key is
+    // left to page navigation.
+    bool figureKeyDown(int key, Qt::KeyboardModifiers shift);
+
     bool Executed = false;
 };
 

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -41,6 +42,14 @@ struct SampleReport {
         report.beforePrint = [this] { ++generations; };
     }
 };
+
+// Every row's number is a figure named after it.
+void tagRows(SampleReport& sample) {
+    auto* n = sample.report.detail()->findComponent(QStringLiteral("dbN"));
+    sample.report.detail()->beforePrint = [&sample, n] {
+        n->setFigure(QStringLiteral("n:") + sample.rows.fieldValue(QStringLiteral("N")).toString());
+    };
+}
 
 // Generation fails on the second page, after the first one was shown.
 void failOnSecondPage(SampleReport& sample) {
@@ -282,6 +291,47 @@ private Q_SLOTS:
         viewer.setDocument(partial);
         QVERIFY_THROWS_EXCEPTION(Exception, viewer.print());
         QCOMPARE(printed, 0);
+    }
+
+    // On a report with figures the arrows pick figures, from the page-number
+    // edit or the page area, and Enter opens the one picked; a page number
+    // typed in the edit still goes to its page.
+    void arrowsPickFiguresAndEnterOpensThem_data() {
+        QTest::addColumn<bool>("onPageArea");
+        QTest::newRow("page-number edit") << false;
+        QTest::newRow("page area") << true;
+    }
+    void arrowsPickFiguresAndEnterOpensThem() {
+        QFETCH(bool, onPageArea);
+        SampleReport sample;
+        tagRows(sample);
+        bool ran = false;
+        runPreview(sample, [&](TF_Preview* p) {
+            ran = true;
+            QWidget* target = onPageArea ? static_cast<QWidget*>(p->ppViewer1) : p->NumEdit1;
+            QSignalSpy opened(p, &TF_Preview::figureActivated);
+            QScrollBar* v = p->ppViewer1->verticalScrollBar();
+            QTest::keyClick(target, Qt::Key_Down);
+            QTest::keyClick(target, Qt::Key_Down);
+            QCOMPARE(p->ppViewer1->selectedFigure(), QStringLiteral("n:1"));
+            QCOMPARE(v->value(), 0); // the arrows did not scroll
+            QTest::keyClick(target, Qt::Key_Up);
+            QTest::keyClick(target, Qt::Key_Return);
+            QCOMPARE(opened.count(), 1);
+            QCOMPARE(opened.at(0).at(0).toString(), QStringLiteral("n:0"));
+            // Left of the first figure: nowhere to go, the selection stays.
+            QTest::keyClick(target, Qt::Key_Left);
+            QCOMPARE(p->ppViewer1->selectedFigure(), QStringLiteral("n:0"));
+            if (!onPageArea) {
+                p->NumEdit1->selectAll();
+                QTest::keyClicks(p->NumEdit1, "2");
+                QTest::keyClick(p->NumEdit1, Qt::Key_Return);
+                QCOMPARE(p->ppViewer1->absolutePageNo(), 2);
+                QCOMPARE(opened.count(), 1);
+            }
+            QVERIFY(p->isVisible());
+        });
+        QVERIFY(ran);
     }
 
     void shortcuts() {

@@ -628,6 +628,7 @@ private Q_SLOTS:
                 i.color = 0xff102030u + static_cast<QRgb>(page);
                 i.fill = 0x80ffffffu;
                 i.penPoints = 0.75f * k;
+                i.figure = k == 0 ? page : -1;
                 i.rect = QRectF(1.125 * page, 2.5 + k, 30.0625, 3.5);
                 i.text = QStringLiteral("Página %1 · ação %2").arg(page).arg(k);
                 items.push_back(i);
@@ -660,6 +661,7 @@ private Q_SLOTS:
                 QCOMPARE(got.color, want[k].color);
                 QCOMPARE(got.fill, want[k].fill);
                 QCOMPARE(got.penPoints, want[k].penPoints);
+                QCOMPARE(got.figure, want[k].figure);
                 QCOMPARE(got.rect, want[k].rect);
                 QCOMPARE(got.text, want[k].text);
             }

@@ -7,15 +7,20 @@
 #include "ReportPdfDevice.h"
 #include "ReportPrintDialog.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 namespace karve {
 
 namespace {
 constexpr int kGap = 30;
-}
+// The selected figure: a translucent yellow over the page, on screen only.
+const QColor kSelectionFill(255, 214, 0, 90);
+const QColor kSelectionPen(200, 120, 0);
+} // namespace
 
 PageViewer::PageViewer(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -40,6 +45,7 @@ void PageViewer::generate() {
         if (index == 0) {
             m_doc = doc;
             m_painter = std::make_unique<ReportPagePainter>(*m_doc);
+            loadFigures();
             updateScrollBars();
             if (isVisible())
                 viewport()->repaint();
@@ -65,6 +71,7 @@ void PageViewer::setDocument(std::shared_ptr<ReportDocument> document) {
     m_doc = std::move(document);
     m_painter = m_doc ? std::make_unique<ReportPagePainter>(*m_doc) : nullptr;
     m_page = 0;
+    loadFigures();
     verticalScrollBar()->setValue(0);
     updateScrollBars();
     viewport()->update();
@@ -112,6 +119,7 @@ void PageViewer::showPage(int index) {
     if (index == m_page)
         return;
     m_page = index;
+    loadFigures();
     updateScrollBars();
     viewport()->update();
     Q_EMIT pageChanged();
@@ -192,14 +200,125 @@ void PageViewer::paintEvent(QPaintEvent*) {
         return;
     const ReportPage& page = m_doc->page(m_page);
     const double scale = pixelsPerMm();
-    const double w = page.widthMm * scale;
-    const double h = page.heightMm * scale;
+    const QPointF origin = pageOrigin();
+    painter.fillRect(QRectF(origin, QSizeF(page.widthMm * scale, page.heightMm * scale)),
+                     palette().color(QPalette::Base));
+    m_painter->paint(painter, m_page, origin, scale);
+    if (m_selected >= 0) {
+        const QRectF box = figureViewportRect(m_selected).adjusted(-2, -1, 2, 1);
+        painter.fillRect(box, kSelectionFill);
+        painter.setPen(QPen(kSelectionPen, 1));
+        painter.drawRect(box);
+    }
+}
+
+QPointF PageViewer::pageOrigin() const {
+    if (!m_doc || m_page >= m_doc->pageCount())
+        return QPointF(kGap, kGap);
+    const double w = m_doc->page(m_page).widthMm * pixelsPerMm();
     double x = kGap - horizontalScrollBar()->value();
     if (w + 2 * kGap < viewport()->width())
         x = (viewport()->width() - w) / 2.0;
-    const double y = kGap - verticalScrollBar()->value();
-    painter.fillRect(QRectF(x, y, w, h), palette().color(QPalette::Base));
-    m_painter->paint(painter, m_page, QPointF(x, y), scale);
+    return QPointF(x, kGap - verticalScrollBar()->value());
+}
+
+bool PageViewer::hasFigures() const {
+    return m_doc && m_doc->hasFigures();
+}
+
+void PageViewer::loadFigures() {
+    m_selected = -1;
+    m_figures = hasFigures() && m_page < m_doc->pageCount()
+                    ? ReportPageFigures(*m_doc, m_doc->page(m_page))
+                    : ReportPageFigures();
+}
+
+QString PageViewer::selectedFigure() const {
+    return m_selected >= 0 ? m_figures.at(m_selected).key : QString();
+}
+
+QRectF PageViewer::figureViewportRect(int index) const {
+    if (index < 0 || index >= m_figures.count())
+        return QRectF();
+    const double scale = pixelsPerMm();
+    const QRectF& mm = m_figures.at(index).rect;
+    return QRectF(pageOrigin() + mm.topLeft() * scale, mm.size() * scale);
+}
+
+int PageViewer::figureAt(const QPointF& viewportPoint) const {
+    if (m_figures.isEmpty())
+        return -1;
+    return m_figures.hit((viewportPoint - pageOrigin()) / pixelsPerMm());
+}
+
+void PageViewer::selectFigure(int index) {
+    m_selected = index >= 0 && index < m_figures.count() ? index : -1;
+    if (m_selected >= 0) {
+        // Scrolled just enough for the whole box to be in view.
+        const QRectF box = figureViewportRect(m_selected).adjusted(-kGap, -kGap, kGap, kGap);
+        const QRect view = viewport()->rect();
+        QScrollBar* v = verticalScrollBar();
+        QScrollBar* h = horizontalScrollBar();
+        if (box.top() < view.top())
+            v->setValue(v->value() + static_cast<int>(std::floor(box.top())));
+        else if (box.bottom() > view.bottom())
+            v->setValue(v->value() + static_cast<int>(std::ceil(box.bottom() - view.bottom())));
+        if (box.left() < view.left())
+            h->setValue(h->value() + static_cast<int>(std::floor(box.left())));
+        else if (box.right() > view.right())
+            h->setValue(h->value() + static_cast<int>(std::ceil(box.right() - view.right())));
+    }
+    viewport()->update();
+}
+
+bool PageViewer::moveFigureSelection(ReportPageFigures::Direction direction) {
+    if (!hasFigures())
+        return false;
+    const int here = m_figures.next(m_selected, direction);
+    if (here >= 0) {
+        selectFigure(here);
+        return true;
+    }
+    const bool forward = direction == ReportPageFigures::Direction::Right ||
+                         direction == ReportPageFigures::Direction::Down;
+    for (int p = m_page + (forward ? 1 : -1); p >= 0 && p < m_doc->pageCount();
+         p += forward ? 1 : -1) {
+        const ReportPageFigures figures(*m_doc, m_doc->page(p));
+        if (figures.isEmpty())
+            continue;
+        showPage(p);
+        verticalScrollBar()->setValue(forward ? 0 : verticalScrollBar()->maximum());
+        selectFigure(forward ? 0 : m_figures.count() - 1);
+        return true;
+    }
+    return false;
+}
+
+bool PageViewer::activateSelectedFigure() {
+    if (m_selected < 0)
+        return false;
+    Q_EMIT figureActivated(selectedFigure());
+    return true;
+}
+
+void PageViewer::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && hasFigures()) {
+        selectFigure(figureAt(event->position()));
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void PageViewer::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && hasFigures()) {
+        selectFigure(figureAt(event->position()));
+        if (activateSelectedFigure()) {
+            event->accept();
+            return;
+        }
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
 }
 
 void PageViewer::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportPageFigures.h"
+
 #include <QAbstractScrollArea>
 #include <functional>
 #include <memory>
@@ -12,6 +14,9 @@ class ReportPagePainter;
 
 // Shows a generated report one page at a time, zoomed to the page width, the
 // whole page or a percentage, with 30 pixels of room around the page.
+// Figures the report tagged (ReportComponent::figure) can be picked: a click
+// selects one (highlighted on screen only), the arrow keys walk through them
+// across pages, a double-click or activateSelectedFigure() hands its key on.
 class PageViewer : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -55,14 +60,34 @@ public:
     void print();
     void setPrintHandler(std::function<void()> handler) { m_printHandler = std::move(handler); }
 
+    // True when the document names any figure; otherwise the viewer behaves
+    // as it always has.
+    bool hasFigures() const;
+    const ReportPageFigures& pageFigures() const { return m_figures; }
+    // Index into pageFigures(), or -1.
+    int selectedFigureIndex() const { return m_selected; }
+    QString selectedFigure() const;
+    // Selects a figure of the page shown (-1: none) and scrolls it into view.
+    void selectFigure(int index);
+    // Moves the selection; at the page's ends it goes on to the nearest page
+    // with figures. False when there is nowhere to go.
+    bool moveFigureSelection(ReportPageFigures::Direction direction);
+    // Emits figureActivated for the selected figure; false without one.
+    bool activateSelectedFigure();
+    // Where a figure of the page shown is drawn now, in viewport pixels.
+    QRectF figureViewportRect(int index) const;
+
 Q_SIGNALS:
     void pageChanged();
     void statusChanged();
+    void figureActivated(const QString& key);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     double pixelsPerMm() const;
@@ -70,6 +95,10 @@ private:
     void setStatus(const QString& status);
     void showPage(int index);
     void printWithDialog();
+    QPointF pageOrigin() const;
+    // Reads the figures of the page shown; the selection is dropped.
+    void loadFigures();
+    int figureAt(const QPointF& viewportPoint) const;
 
     Report* m_report = nullptr;
     std::shared_ptr<ReportDocument> m_doc;
@@ -79,6 +108,8 @@ private:
     int m_percent = 100;
     QString m_status;
     std::function<void()> m_printHandler;
+    ReportPageFigures m_figures;
+    int m_selected = -1;
 };
 
 } // namespace karve

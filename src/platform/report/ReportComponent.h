@@ -47,6 +47,12 @@ public:
     void setVisible(bool visible) { m_visible = visible; }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
+    // A key naming the figure a text prints, set by the report (often in a
+    // band's before-print event, as it changes with the row). Its printed
+    // boxes are kept on the page so a viewer can let the user pick the
+    // figure; printed output does not change. Empty: not a figure.
+    const QString& figure() const { return m_figure; }
+    void setFigure(const QString& key) { m_figure = key; }
 
     // Printed below `other` (same container) at the design distance, moving
     // with it as it grows, shrinks or is hidden. Without it a component moves
@@ -72,6 +78,7 @@ private:
     double m_height = 0;
     bool m_visible = true;
     int m_tag = 0;
+    QString m_figure;
     ReportComponent* m_shiftRelativeTo = nullptr;
     ReportContainer* m_container = nullptr;
 };

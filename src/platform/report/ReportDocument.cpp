@@ -44,6 +44,7 @@ void encode(const ReportPage& page, QByteArray& out) {
         put(out, item.color);
         put(out, item.fill);
         put(out, item.penPoints);
+        put(out, item.figure);
         put(out, item.rect.x());
         put(out, item.rect.y());
         put(out, item.rect.width());
@@ -69,6 +70,7 @@ void decode(const QByteArray& in, ReportPage& page) {
         item.color = take<QRgb>(p, end);
         item.fill = take<QRgb>(p, end);
         item.penPoints = take<float>(p, end);
+        item.figure = take<qint32>(p, end);
         const auto x = take<double>(p, end);
         const auto y = take<double>(p, end);
         const auto w = take<double>(p, end);
@@ -179,6 +181,16 @@ int ReportDocument::fontIndex(const ReportFontStyle& font) {
     m_fonts.push_back(font);
     const int index = static_cast<int>(m_fonts.size()) - 1;
     m_fontKeys.insert(key, index);
+    return index;
+}
+
+int ReportDocument::figureIndex(const QString& key) {
+    auto it = m_figureIndexes.constFind(key);
+    if (it != m_figureIndexes.constEnd())
+        return *it;
+    m_figureKeys.push_back(key);
+    const int index = static_cast<int>(m_figureKeys.size()) - 1;
+    m_figureIndexes.insert(key, index);
     return index;
 }
 

@@ -52,6 +52,13 @@ public:
     const ReportFontStyle& font(int index) const { return m_fonts.at(static_cast<size_t>(index)); }
     int fontCount() const { return static_cast<int>(m_fonts.size()); }
 
+    // Keys of the figures texts print (ReportComponent::figure), stored once.
+    int figureIndex(const QString& key);
+    const QString& figureKey(int index) const {
+        return m_figureKeys.at(static_cast<size_t>(index));
+    }
+    bool hasFigures() const { return !m_figureKeys.empty(); }
+
     int addImage(const QImage& image);
     const QImage& image(int index) const { return m_images.at(static_cast<size_t>(index)); }
 
@@ -86,6 +93,8 @@ private:
     std::vector<ReportFontStyle> m_fonts;
     QHash<QString, int> m_fontKeys;
     std::vector<QImage> m_images;
+    std::vector<QString> m_figureKeys;
+    QHash<QString, int> m_figureIndexes;
     QString m_title;
     bool m_complete = false;
 };

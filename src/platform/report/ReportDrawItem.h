@@ -23,7 +23,8 @@ struct ReportDrawItem {
     QRgb color = 0xff000000;
     QRgb fill = 0; // fully transparent: no fill
     float penPoints = 0.f;
-    QRectF rect; // a line runs from rect.topLeft() to rect.bottomRight()
+    qint32 figure = -1; // index into the document's figure keys; -1: not a figure
+    QRectF rect;        // a line runs from rect.topLeft() to rect.bottomRight()
     QString text;
 };
 

@@ -470,6 +470,7 @@ double ReportGenerator::printText(const ReportText& t, const QString& text, doub
     if (text.isEmpty())
         return t.height();
     const int font = fontIndex(t);
+    const qint32 figure = t.figure().isEmpty() ? -1 : m_doc->figureIndex(t.figure());
     const quint16 align = static_cast<quint16>(t.alignment() & Qt::AlignHorizontal_Mask);
     if (t.wordWrap()) {
         const QStringList lines = ReportTextMetrics::wrap(t.font(), text, t.width());
@@ -483,6 +484,7 @@ double ReportGenerator::printText(const ReportText& t, const QString& text, doub
             item.color = t.color().rgba();
             item.rect = QRectF(x, y + static_cast<double>(i) * lh, t.width(), lh);
             item.text = lines.at(i);
+            item.figure = figure;
             w.items.push_back(std::move(item));
         }
         return std::max(t.height(), static_cast<double>(lines.size()) * lh);
@@ -504,6 +506,7 @@ double ReportGenerator::printText(const ReportText& t, const QString& text, doub
     item.rect = QRectF(left, y, width, t.height());
     item.text = text;
     item.pending = pending;
+    item.figure = figure;
     if ((fitToBox || t.shrinkToFit()) && !t.autoSize() &&
         pending == ReportDrawItem::Pending::None) {
         const std::optional<ReportFontStyle> smaller = fittingFont(t.font(), text, width);
