@@ -181,6 +181,38 @@ private Q_SLOTS:
         QCOMPARE(second.count(QStringLiteral("AV %")), 1);
         QVERIFY(!second.contains(QStringLiteral("jan/2024")));
     }
+
+    // Each value of a line with documents is named with its column: the
+    // periods by number, the whole period as the total; the analysis
+    // columns and the results are not figures.
+    void figuresAreNamedWithTheirColumn() {
+        const ComparativeStatement s = statement(QStringLiteral("2024-01-01"),
+                                                 QStringLiteral("2024-12-31"), PeriodSplit::Month);
+        ComparativeReport report(s);
+        const auto doc = report.report().generate();
+        QMap<QString, QString> figures;
+        for (int p = 0; p < doc->pageCount(); ++p) {
+            for (const ReportDrawItem& i : doc->page(p).items) {
+                if (i.figure >= 0)
+                    figures.insert(doc->figureKey(i.figure), i.text);
+            }
+        }
+        QCOMPARE(figures.value(QStringLiteral("sales@period=1")), QStringLiteral("1.000,00"));
+        QCOMPARE(figures.value(QStringLiteral("sales@period=12")), QStringLiteral("12.000,00"));
+        QCOMPARE(figures.value(QStringLiteral("sales@period=total")), QStringLiteral("13.000,00"));
+        QCOMPARE(figures.value(QStringLiteral("cost-of-goods-sold@period=2")),
+                 QStringLiteral("1.200,00"));
+        QCOMPARE(figures.value(QStringLiteral("client-interest@period=2")), QStringLiteral("5,00"));
+        QCOMPARE(figures.value(QStringLiteral("expense:account=300@period=3")),
+                 QStringLiteral("200,00"));
+        // An account absent from a column still prints there (0,00), and is named.
+        QCOMPARE(figures.value(QStringLiteral("expense:account=301@period=1")),
+                 QStringLiteral("0,00"));
+        // 13 columns of 8 figure lines: nothing else.
+        QCOMPARE(figures.size(), 13 * 8);
+        for (const QString& key : figures.keys())
+            QVERIFY2(!key.startsWith(QStringLiteral("LUCRO")), qPrintable(key));
+    }
 };
 
 QTEST_MAIN(TestComparativeLayout)

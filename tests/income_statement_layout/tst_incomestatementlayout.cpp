@@ -201,6 +201,18 @@ void verifyTextsInTheirBoxes(const ReportDocument& doc, int page) {
     }
 }
 
+// The texts printed under each figure name, over every page.
+QMap<QString, QStringList> figureTexts(const ReportDocument& doc) {
+    QMap<QString, QStringList> out;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        for (const ReportDrawItem& i : doc.page(p).items) {
+            if (i.figure >= 0)
+                out[doc.figureKey(i.figure)] << i.text;
+        }
+    }
+    return out;
+}
+
 // Draw items are in page coordinates: the left margin comes before every position.
 constexpr double kMargin = 6.35;
 
@@ -286,6 +298,53 @@ private Q_SLOTS:
         QCOMPARE(qRound((second->rect.top() - first->rect.top()) * 1000),
                  qRound((3.175 + thin) * 1000));
         QVERIFY(total->rect.top() - last->rect.top() > 3.175 + full - 0.01);
+    }
+
+    // Every figure with documents behind it is named for the preview: the
+    // stock blocks per group and their totals, the client and supplier lines,
+    // each expense account (under its cost object with the breakdown); the
+    // results are not.
+    void figuresAreNamed_data() {
+        QTest::addColumn<bool>("costObjects");
+        QTest::addColumn<QString>("rent");
+        QTest::addColumn<QString>("energy");
+        QTest::newRow("by cost object") << true << "expense:account=300,cost-object=1"
+                                        << "expense:account=301,cost-object=2";
+        QTest::newRow("accounts only") << false << "expense:account=300"
+                                       << "expense:account=301";
+    }
+    void figuresAreNamed() {
+        QFETCH(bool, costObjects);
+        QFETCH(QString, rent);
+        QFETCH(QString, energy);
+        Statement s(fourExpenses(), costObjects);
+        const auto doc = s.generate();
+        const QMap<QString, QStringList> figures = figureTexts(*doc);
+        QStringList want;
+        for (const char* block : {"opening-stock", "purchases", "sales", "closing-stock"}) {
+            const QString name = QString::fromLatin1(block);
+            want << name << name + QStringLiteral(":group=100")
+                 << name + QStringLiteral(":group=200");
+        }
+        want << "client-discounts"
+             << "client-interest"
+             << "supplier-discounts"
+             << "supplier-interest" << rent << energy;
+        for (const QString& account : {QStringLiteral("302"), QStringLiteral("303")})
+            want << (costObjects ? QStringLiteral("expense:account=%1,cost-object=2")
+                                 : QStringLiteral("expense:account=%1"))
+                        .arg(account);
+        want.sort();
+        QCOMPARE(figures.keys(), want);
+        // Quantity, weight and value of a block; the value is the last of them.
+        QCOMPARE(figures.value(QStringLiteral("sales:group=200")).size(), 3);
+        QCOMPARE(figures.value(QStringLiteral("sales:group=200")).last(),
+                 QStringLiteral("1.000,00"));
+        QCOMPARE(figures.value(QStringLiteral("opening-stock:group=100")).last(),
+                 QStringLiteral("500,00"));
+        QCOMPARE(figures.value(QStringLiteral("sales")).last(), QStringLiteral("1.000,00"));
+        QCOMPARE(figures.value(energy), QStringList{QStringLiteral("150,00")});
+        QCOMPARE(figures.value(rent), QStringList{QStringLiteral("100,00")});
     }
 
     // Without expense rows no expense block prints; the result block still does.

@@ -8,11 +8,13 @@
 #include "FixtureSql.h"
 #include "MessageRecorder.h"
 #include "ModuleApplication.h"
+#include "PageViewer.h"
 #include "PeriodFixture.h"
 #include "Report.h"
 #include "ReportDocument.h"
 #include "ReportPrintJob.h"
 #include "TF_Preview.h"
+#include "TNumEdit.h"
 #include "TestDatabase.h"
 #include "XlsxReader.h"
 
@@ -103,6 +105,46 @@ private Q_SLOTS:
         printing::ReportPrintJob::setHandler(previous);
         ui::ModuleApplication::instance().clearExceptionHook();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
+
+    // A figure picked in the preview with the keyboard goes to the detail
+    // opener, with the preview to open over; a failing opener is reported
+    // through the exception hook and the preview stays.
+    void pickedFigureGoesToTheDetailOpener() {
+        QStringList failures;
+        ui::ModuleApplication::instance().setExceptionHook(
+            [&](QObject*, const Exception& e) { failures << e.message(); });
+        QStringList opened;
+        QWidget* over = nullptr;
+        w->abrirDetalhe = [&](const QString& figura, QWidget* sobre) {
+            opened << figura;
+            over = sobre;
+            if (opened.size() == 2)
+                throw Exception(QStringLiteral("sem detalhe"));
+        };
+        bool stayed = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* p = w->findChild<printing::TF_Preview*>(QStringLiteral("F_Preview"));
+            if (!p || !p->isVisible() || p->ppViewer1->pageCount() == 0)
+                return;
+            driver.stop();
+            QTest::keyClick(p->NumEdit1, Qt::Key_Down);
+            QTest::keyClick(p->NumEdit1, Qt::Key_Return);
+            QTest::keyClick(p->NumEdit1, Qt::Key_Right);
+            QTest::keyClick(p->NumEdit1, Qt::Key_Return);
+            stayed = p->isVisible() && over == p;
+            p->setModalResult(ui::ModalResult::Cancel);
+        });
+        driver.start(20);
+        w->setComparativo(PeriodSplit::Month);
+        w->B_Visualiza->click();
+        driver.stop();
+        ui::ModuleApplication::instance().clearExceptionHook();
+        QCOMPARE(opened,
+                 (QStringList{QStringLiteral("sales@period=1"), QStringLiteral("sales@period=2")}));
+        QVERIFY(stayed);
+        QCOMPARE(failures, QStringList{QStringLiteral("sem detalhe")});
     }
 
     // The preview's workbook button writes what the preview shows.

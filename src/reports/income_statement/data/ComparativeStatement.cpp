@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "IncomeStatementData.h"
 #include "ReadSnapshot.h"
+#include "StatementFigureKey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,11 +77,13 @@ QString objectCaption(const ExpenseKey& key) {
     return code.isEmpty() ? key.objectName : code + QStringLiteral(" - ") + key.objectName;
 }
 
-ComparativeLine line(ComparativeLine::Kind kind, const QString& caption, QList<double> values) {
+ComparativeLine line(ComparativeLine::Kind kind, const QString& caption, QList<double> values,
+                     const QString& figure = QString()) {
     ComparativeLine l;
     l.kind = kind;
     l.caption = caption;
     l.values = std::move(values);
+    l.figure = figure;
     return l;
 }
 
@@ -107,20 +110,27 @@ ComparativeStatement::buildLines(const QList<IncomeStatementFigures>& columns, b
             out << (c.*figure)();
         return out;
     };
+    using Figure = StatementFigureKey::Line;
     QList<ComparativeLine> lines;
-    lines << line(Kind::Figure, QStringLiteral("Vendas"), each(&IncomeStatementFigures::sales))
+    lines << line(Kind::Figure, QStringLiteral("Vendas"), each(&IncomeStatementFigures::sales),
+                  StatementFigureKey::line(Figure::Sales))
           << line(Kind::Figure, QStringLiteral("Custo das Mercadorias Vendidas"),
-                  each(&IncomeStatementFigures::costOfGoodsSold))
+                  each(&IncomeStatementFigures::costOfGoodsSold),
+                  StatementFigureKey::line(Figure::CostOfGoodsSold))
           << line(Kind::Result, QStringLiteral("LUCRO BRUTO"),
                   each(&IncomeStatementFigures::grossProfit))
           << line(Kind::Figure, QStringLiteral("Descontos Concedidos a Clientes (-)"),
-                  each(&IncomeStatementFigures::clientDiscounts))
+                  each(&IncomeStatementFigures::clientDiscounts),
+                  StatementFigureKey::line(Figure::ClientDiscounts))
           << line(Kind::Figure, QStringLiteral("Juros Cobrados de Clientes (+)"),
-                  each(&IncomeStatementFigures::clientInterest))
+                  each(&IncomeStatementFigures::clientInterest),
+                  StatementFigureKey::line(Figure::ClientInterest))
           << line(Kind::Figure, QStringLiteral("Descontos Obtidos de Fornecedores (+)"),
-                  each(&IncomeStatementFigures::supplierDiscounts))
+                  each(&IncomeStatementFigures::supplierDiscounts),
+                  StatementFigureKey::line(Figure::SupplierDiscounts))
           << line(Kind::Figure, QStringLiteral("Juros Pagos a Fornecedores (-)"),
-                  each(&IncomeStatementFigures::supplierInterest))
+                  each(&IncomeStatementFigures::supplierInterest),
+                  StatementFigureKey::line(Figure::SupplierInterest))
           << line(Kind::Result, QStringLiteral("LUCRO BRUTO ATUALIZADO"),
                   each(&IncomeStatementFigures::updatedGrossProfit));
 
@@ -151,7 +161,8 @@ ComparativeStatement::buildLines(const QList<IncomeStatementFigures>& columns, b
             for (int c = 0; c < values.size(); ++c)
                 lines[objectLine].values[c] += values.at(c);
         }
-        lines << line(Kind::Expense, accountCaption(key), values);
+        lines << line(Kind::Expense, accountCaption(key), values,
+                      StatementFigureKey::expense(key.accountCode, key.objectCode));
     }
     lines << line(Kind::ExpenseTotal, QStringLiteral("TOTAL DAS DESPESAS"),
                   each(&IncomeStatementFigures::totalExpenses))

@@ -21,6 +21,9 @@ struct ComparativeLine {
     };
     Kind kind = Kind::Figure;
     QString caption;
+    // The figure's name (StatementFigureKey) when the line has documents of
+    // its own; empty for results and sums of other lines.
+    QString figure;
     QList<double> values;
     // value / sales of the column × 100; empty when the column's sales are 0.
     QList<std::optional<double>> vertical;

@@ -9,6 +9,7 @@
 #include "ReportGroup.h"
 #include "ReportLabel.h"
 #include "ReportLine.h"
+#include "StatementFigureKey.h"
 
 namespace karve::reports {
 
@@ -93,6 +94,12 @@ void ComparativeReport::setHeader(const IncomeStatementHeader& header, bool movi
     Frame::setCheckBoxes(*m_report, movimentacaoBancaria, quebrarObjetoCusto);
 }
 
+QString ComparativeReport::figureInColumn(const QString& figure, int column) const {
+    if (m_statement.hasTotal() && column == static_cast<int>(m_statement.columns().size()) - 1)
+        return StatementFigureKey::inTotal(figure);
+    return StatementFigureKey::inPeriod(figure, column + 1);
+}
+
 // One row per (page of columns, line); the page's column captions travel on
 // every row so the part's header can print them.
 void ComparativeReport::fillRows() {
@@ -118,6 +125,8 @@ void ComparativeReport::fillRows() {
                 case PrintColumn::Value:
                     row.insert(field("TIPO", i), QStringLiteral("Valor"));
                     value = l.values.at(pc.column);
+                    if (!l.figure.isEmpty())
+                        row.insert(field("FIGURA", i), figureInColumn(l.figure, pc.column));
                     break;
                 case PrintColumn::Vertical:
                     row.insert(field("TIPO", i), QStringLiteral("AV %"));
@@ -201,8 +210,11 @@ void ComparativeReport::build() {
             const QString suffix = highlighted ? QStringLiteral("Destaque") : QString();
             d->findComponent(QStringLiteral("ppDBLinha") + suffix)
                 ->setVisible(highlighted == strong);
-            for (int i = 0; i < slots; ++i)
-                d->findComponent(field("ppDBValor", i) + suffix)->setVisible(highlighted == strong);
+            for (int i = 0; i < slots; ++i) {
+                ReportComponent* value = d->findComponent(field("ppDBValor", i) + suffix);
+                value->setVisible(highlighted == strong);
+                value->setFigure(p->fieldValue(field("FIGURA", i)).toString());
+            }
         }
     };
     ReportBand* f = g->footer();

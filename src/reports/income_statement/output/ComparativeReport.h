@@ -39,6 +39,8 @@ public:
 private:
     void build();
     void fillRows();
+    // A line's figure in one of the statement's columns, as the preview names it.
+    QString figureInColumn(const QString& figure, int column) const;
 
     const ComparativeStatement& m_statement;
     std::unique_ptr<karve::Report> m_report;

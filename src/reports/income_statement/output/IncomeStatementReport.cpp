@@ -3,6 +3,7 @@
 #include "IncomeStatementData.h"
 #include "IncomeStatementPageFrame.h"
 #include "QueryPipeline.h"
+#include "StatementFigureKey.h"
 
 #include "Query.h"
 
@@ -18,6 +19,8 @@
 #include "ReportSubReport.h"
 #include "ReportSystemVariable.h"
 #include "ReportUnits.h"
+
+#include <optional>
 
 namespace karve::reports {
 
@@ -73,28 +76,32 @@ const QString kMoney = QStringLiteral("##,#0.00");
 const QString kWeight = QStringLiteral("##,#0.000");
 const QString kQuantitySum = QStringLiteral("#,0;-#,0");
 
+using Block = StatementFigureKey::Block;
+
 struct Column {
     const char* field;
     double left;
     double width;
     enum Kind { Code, Name, Quantity, Weight, Value } kind;
+    // The block whose figure the column shows (quantity, weight and value alike).
+    Block block = Block::Sales;
 };
 
 const Column kColumns[] = {
     {"CODIGO_GRUPO", 1.118, 5.862, Column::Code},
     {"NOME_GRUPO", 7.664, 46.068, Column::Name},
-    {"QUANTIDADE_ESTOQUE_INICIAL", 54.491, 13.874, Column::Quantity},
-    {"PESO_ESTOQUE_INICIAL", 69.075, 15.598, Column::Weight},
-    {"VALOR_ESTOQUE_INICIAL", 88.312, 17.449, Column::Value},
-    {"COMPRA_QUANTIDADE", 109.769, 13.758, Column::Quantity},
-    {"COMPRA_PESO", 124.862, 15.598, Column::Weight},
-    {"COMPRA_VALOR", 141.985, 17.45, Column::Value},
-    {"VENDA_QUANTIDADE", 162.454, 13.758, Column::Quantity},
-    {"VENDA_PESO", 177.283, 15.598, Column::Weight},
-    {"VENDA_VALOR", 194.873, 17.45, Column::Value},
-    {"QUANTIDADE_ESTOQUE_FINAL", 215.18, 14.214, Column::Quantity},
-    {"PESO_ESTOQUE_FINAL", 230.465, 15.598, Column::Weight},
-    {"VALOR_ESTOQUE_FINAL", 248.626, 17.45, Column::Value},
+    {"QUANTIDADE_ESTOQUE_INICIAL", 54.491, 13.874, Column::Quantity, Block::OpeningStock},
+    {"PESO_ESTOQUE_INICIAL", 69.075, 15.598, Column::Weight, Block::OpeningStock},
+    {"VALOR_ESTOQUE_INICIAL", 88.312, 17.449, Column::Value, Block::OpeningStock},
+    {"COMPRA_QUANTIDADE", 109.769, 13.758, Column::Quantity, Block::Purchases},
+    {"COMPRA_PESO", 124.862, 15.598, Column::Weight, Block::Purchases},
+    {"COMPRA_VALOR", 141.985, 17.45, Column::Value, Block::Purchases},
+    {"VENDA_QUANTIDADE", 162.454, 13.758, Column::Quantity, Block::Sales},
+    {"VENDA_PESO", 177.283, 15.598, Column::Weight, Block::Sales},
+    {"VENDA_VALOR", 194.873, 17.45, Column::Value, Block::Sales},
+    {"QUANTIDADE_ESTOQUE_FINAL", 215.18, 14.214, Column::Quantity, Block::ClosingStock},
+    {"PESO_ESTOQUE_FINAL", 230.465, 15.598, Column::Weight, Block::ClosingStock},
+    {"VALOR_ESTOQUE_FINAL", 248.626, 17.45, Column::Value, Block::ClosingStock},
 };
 
 // Element positions of the expense block, in inches: with the cost-object
@@ -212,16 +219,24 @@ void IncomeStatementReport::buildStockGroup() {
     d->setHeight(3.704);
     d->setCanGrow(true);
     ReportPipeline* p = m_pipelines[Relatorio].get();
+    std::vector<std::pair<ReportDBText*, Block>> figures;
     for (const Column& c : kColumns) {
         const QString field = QString::fromLatin1(c.field);
         const Qt::Alignment align = c.kind == Column::Name ? Qt::AlignLeft : Qt::AlignRight;
         const QString format =
             c.kind == Column::Weight ? kWeight : (c.kind == Column::Value ? kMoney : QString());
-        dbText(d, QStringLiteral("ppDB") + field, p, field, c.left, 0.265, c.width, 7, false, align,
-               format)
-            // A long group name wraps inside its column instead of running into the quantities.
-            ->setWordWrap(c.kind == Column::Name);
+        ReportDBText* t = dbText(d, QStringLiteral("ppDB") + field, p, field, c.left, 0.265,
+                                 c.width, 7, false, align, format);
+        // A long group name wraps inside its column instead of running into the quantities.
+        t->setWordWrap(c.kind == Column::Name);
+        if (c.kind != Column::Code && c.kind != Column::Name)
+            figures.emplace_back(t, c.block);
     }
+    d->beforePrint = [p, figures] {
+        const QVariant group = p->fieldValue(QStringLiteral("CODIGO_GRUPO"));
+        for (const auto& [text, block] : figures)
+            text->setFigure(StatementFigureKey::group(block, group));
+    };
 }
 
 void IncomeStatementReport::buildGroupFooter() {
@@ -240,31 +255,42 @@ void IncomeStatementReport::buildGroupFooter() {
         const QString format = c.kind == Column::Quantity
                                    ? kQuantitySum
                                    : (c.kind == Column::Weight ? kWeight : kMoney);
-        sum(f, QStringLiteral("ppDBCalc") + field, field, c.left, 0.6, c.width, format);
+        sum(f, QStringLiteral("ppDBCalc") + field, field, c.left, 0.6, c.width, format)
+            ->setFigure(StatementFigureKey::total(c.block));
     }
     hrule(f, QStringLiteral("ppLineTotalBase"), 0, 4.327, kWidth);
 
+    using Line = StatementFigureKey::Line;
     struct Result {
         double top;
         const char* caption;
         int pipeline;
         const char* field;
         bool bold;
+        std::optional<Line> figure; // results are sums of other lines: no documents of their own
     };
     static const Result results[] = {
-        {5.461, "LUCRO BRUTO", Relatorio, "LUCRO_BRUTO", true},
-        {8.627, "Descontos Concedidos a Clientes (-)", Recebimentos, "DESCONTO", false},
-        {12.162, "Juros Cobrados de Clientes (+)", Recebimentos, "ACRESCIMO", false},
-        {15.675, "Descontos Obtidos de Fornecedores (+)", Pagamento, "PAGAMENTO_DESCONTO", false},
-        {19.234, "Juros Pagos a Fornecedores (-)", Pagamento, "PAGAMENTO_ACRESCIMO", false},
-        {22.944, "LUCRO BRUTO ATUALIZADO", LucroBrutoAtualizado, "LUCRO_BRUTO_ATUALIZADO", true},
+        {5.461, "LUCRO BRUTO", Relatorio, "LUCRO_BRUTO", true, std::nullopt},
+        {8.627, "Descontos Concedidos a Clientes (-)", Recebimentos, "DESCONTO", false,
+         Line::ClientDiscounts},
+        {12.162, "Juros Cobrados de Clientes (+)", Recebimentos, "ACRESCIMO", false,
+         Line::ClientInterest},
+        {15.675, "Descontos Obtidos de Fornecedores (+)", Pagamento, "PAGAMENTO_DESCONTO", false,
+         Line::SupplierDiscounts},
+        {19.234, "Juros Pagos a Fornecedores (-)", Pagamento, "PAGAMENTO_ACRESCIMO", false,
+         Line::SupplierInterest},
+        {22.944, "LUCRO BRUTO ATUALIZADO", LucroBrutoAtualizado, "LUCRO_BRUTO_ATUALIZADO", true,
+         std::nullopt},
     };
     for (const Result& res : results) {
         const QString field = QString::fromLatin1(res.field);
         label(f, QStringLiteral("ppLbl") + field, QString::fromUtf8(res.caption), 164.516, res.top,
               80, 7, res.bold, Qt::AlignRight);
-        dbText(f, QStringLiteral("ppDBText") + field, m_pipelines[res.pipeline].get(), field,
-               245.438, res.top, 266.076 - 245.438, 7, res.bold, Qt::AlignRight, kMoney);
+        ReportDBText* value =
+            dbText(f, QStringLiteral("ppDBText") + field, m_pipelines[res.pipeline].get(), field,
+                   245.438, res.top, 266.076 - 245.438, 7, res.bold, Qt::AlignRight, kMoney);
+        if (res.figure)
+            value->setFigure(StatementFigureKey::line(*res.figure));
     }
 
     buildExpenseRegion();
@@ -348,8 +374,14 @@ void IncomeStatementReport::buildExpenseRegion() {
     conta->setWordWrap(true);
     // Expenses paid without an expense account, named as the rows without a cost object are.
     conta->setNullText(QStringLiteral("Sem Conta Contábil"));
-    dbText(d, QStringLiteral("ppDBTextValor"), p, QStringLiteral("VALOR"),
-           designLeft("ppDBTextValor"), 0, 23.929, 7, false, Qt::AlignRight, kMoney);
+    ReportDBText* valor =
+        dbText(d, QStringLiteral("ppDBTextValor"), p, QStringLiteral("VALOR"),
+               designLeft("ppDBTextValor"), 0, 23.929, 7, false, Qt::AlignRight, kMoney);
+    d->beforePrint = [p, valor] {
+        valor->setFigure(
+            StatementFigureKey::expense(p->fieldValue(QStringLiteral("CODIGO_EMPENHO")),
+                                        p->fieldValue(QStringLiteral("CODIGO_OBJETO_CUSTO"))));
+    };
     dbText(d, QStringLiteral("ppDBTextPercentual"), p, QStringLiteral("PERCENTUAL"),
            designLeft("ppDBTextPercentual"), 0, 23.284, 7, false, Qt::AlignRight, kWeight);
     ReportBand* stockHeader = m_report->findBand(QStringLiteral("ppGroupHeaderBand2"));

@@ -1133,7 +1133,19 @@ void TF_RDemonstrativoResultadoExercicio::mostrar(karve::Report& relatorio, bool
         exportarPlanilha(caminho);
         MessageService::information(QStringLiteral("Relatório exportado com sucesso"));
     };
+    // The signal comes from a mouse event too: the guard keeps failures out of Qt's loop.
+    connect(preview, &karve::printing::TF_Preview::figureActivated, preview,
+            [this, preview](const QString& figura) {
+                karve::ui::ModuleApplication::instance().guard(
+                    preview, [&] { abrirDetalheFigura(figura, preview); });
+            });
     preview->Execute(&relatorio);
+}
+
+void TF_RDemonstrativoResultadoExercicio::abrirDetalheFigura(const QString& figura,
+                                                             QWidget* sobre) {
+    if (abrirDetalhe)
+        abrirDetalhe(figura, sobre);
 }
 
 QString TF_RDemonstrativoResultadoExercicio::escolherPlanilha() {

@@ -105,6 +105,12 @@ public:
     std::function<QString()> escolherArquivoPlanilha;
     // Writes the statement now previewed (single or comparative) as a workbook.
     void exportarPlanilha(const QString& caminho);
+    // Opens the detail of a figure picked in the preview (its name as
+    // StatementFigureKey writes it), over the preview window. Unset, picking
+    // a figure does nothing.
+    std::function<void(const QString& figura, QWidget* sobre)> abrirDetalhe;
+    // What the preview does with a figure picked (double-click or Enter).
+    void abrirDetalheFigura(const QString& figura, QWidget* sobre);
     // The data of the last run (null before the first).
     IncomeStatementData* dados() const { return m_dados.get(); }
 
