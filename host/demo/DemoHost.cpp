@@ -9,6 +9,7 @@
 #include "StandInEngineBinding.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QLibrary>
 #include <QStandardPaths>
@@ -36,6 +37,24 @@ QString DemoHost::defaultDatabaseFolder() {
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share");
     return base + QStringLiteral("/karve/demo-db");
+}
+
+void DemoHost::addSessionOptions(QCommandLineParser& parser) {
+    parser.addOption({QStringLiteral("db"), QStringLiteral("Database folder or PostgreSQL URI."),
+                      QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("language"),
+                      QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"),
+                      QStringLiteral("1")});
+    parser.addOption({QStringLiteral("company"), QStringLiteral("Current company."),
+                      QStringLiteral("n"), QStringLiteral("1")});
+}
+
+DemoHost::Options DemoHost::sessionOptions(const QCommandLineParser& parser) {
+    Options options;
+    options.database = parser.value(QStringLiteral("db"));
+    options.language = parser.value(QStringLiteral("language")).toInt();
+    options.company = parser.value(QStringLiteral("company")).toInt();
+    return options;
 }
 
 void DemoHost::writeSessionRows(quintptr handle, const Options& options, const QString& folder) {

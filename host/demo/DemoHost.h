@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QCommandLineParser;
 class QLibrary;
 
 namespace karve::host {
@@ -22,6 +23,9 @@ public:
     };
 
     static QString defaultDatabaseFolder();
+    // --db, --language and --company, shared by the demo programs.
+    static void addSessionOptions(QCommandLineParser& parser);
+    static Options sessionOptions(const QCommandLineParser& parser);
     // Returns the process exit code; never throws.
     static int run(const Options& options);
     // Writes the handed-over parameters into the session table.

@@ -11,13 +11,7 @@ namespace {
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral("Demo host of the income statement module"));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("db"), QStringLiteral("Database folder or PostgreSQL URI."),
-                      QStringLiteral("folder")});
-    parser.addOption({QStringLiteral("language"),
-                      QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"),
-                      QStringLiteral("1")});
-    parser.addOption({QStringLiteral("company"), QStringLiteral("Current company."),
-                      QStringLiteral("n"), QStringLiteral("1")});
+    karve::host::DemoHost::addSessionOptions(parser);
     parser.addOption(
         {QStringLiteral("non-modal"), QStringLiteral("Open the window without waiting.")});
     parser.addOption(
@@ -64,10 +58,7 @@ int main(int argc, char** argv) {
     describe(parser);
     parser.process(*app); // prints the help and exits when asked
 
-    karve::host::DemoHost::Options options;
-    options.database = parser.value(QStringLiteral("db"));
-    options.language = parser.value(QStringLiteral("language")).toInt();
-    options.company = parser.value(QStringLiteral("company")).toInt();
+    karve::host::DemoHost::Options options = karve::host::DemoHost::sessionOptions(parser);
     options.modal = !parser.isSet(QStringLiteral("non-modal"));
     options.smoke = parser.isSet(QStringLiteral("smoke"));
     options.modulePath = parser.value(QStringLiteral("module"));

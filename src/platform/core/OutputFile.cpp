@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "MessageArgument.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,11 +149,10 @@ void OutputFile::check(const QString& path, const QStringList& protectedFolders)
         throw Exception(QStringLiteral("A pasta de %1 não existe.").arg(name));
 }
 
-void OutputFile::write(const QString& path, const QByteArray& bytes) {
+void OutputFile::write(const QString& path, QIODevice& source) {
     const Kind kind = isStandardOutput(path) ? Kind::Stream : kindOf(path);
     if (kind == Kind::Stream) {
-        // A pipe or a device has no "beside": it gets the bytes as they come.
-        StreamTarget(path).write(bytes.constData(), bytes.size());
+        stream(path, source);
         return;
     }
     if (kind != Kind::Missing && kind != Kind::Regular)
@@ -162,18 +162,31 @@ void OutputFile::write(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                             .arg(name, file.errorString()));
-    // A disk that fills takes part of a write without an error; the next
-    // write of the rest is the one that says why.
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0)
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    bool whole = true;
+    while (whole) {
+        const qint64 n = source.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            file.cancelWriting();
+            throw Exception(QStringLiteral("Não foi possível ler o que vai para %1: %2")
+                                .arg(name, source.errorString()));
+        }
+        if (n == 0)
             break;
-        written += n;
+        // A disk that fills takes part of a write without an error; the next
+        // write of the rest is the one that says why.
+        qint64 written = 0;
+        while (written < n) {
+            const qint64 w = file.write(buffer.constData() + written, n - written);
+            if (w <= 0)
+                break;
+            written += w;
+        }
+        whole = written == n;
     }
     // A small output sits in the buffer until the flush; a full disk only
     // shows there, so the flush is checked before anything replaces the file.
-    if (written != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    if (!whole || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString why = file.errorString();
         file.cancelWriting();
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(name, why));
@@ -181,6 +194,13 @@ void OutputFile::write(const QString& path, const QByteArray& bytes) {
     if (!file.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                             .arg(name, file.errorString()));
+}
+
+void OutputFile::write(const QString& path, const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    write(path, buffer);
 }
 
 } // namespace karve

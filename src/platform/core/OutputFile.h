@@ -25,6 +25,9 @@ public:
     // Throws karve::Exception when the bytes could not all be written; an
     // earlier regular file at the path is then left as it was.
     static void write(const QString& path, const QByteArray& bytes);
+    // As write(path, bytes) with what is left in source, copied in pieces:
+    // a long output is never held in memory whole.
+    static void write(const QString& path, QIODevice& source);
     static bool isStandardOutput(const QString& path) { return path == QLatin1String("-"); }
     // Standard output, a pipe or a character device: written as the bytes come,
     // never replaced.

@@ -1,5 +1,7 @@
 #include "StatementText.h"
 
+#include "CsvCell.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -35,25 +37,7 @@ QString StatementText::jsonValue(const QVariant& v) {
 }
 
 QString StatementText::csvCell(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        // The shortest text that reads back as the same number.
-        const double d = v.toDouble();
-        return std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest)
-                                : QString();
-    }
-    QString text = v.toString();
-    // A spreadsheet takes a cell starting with these as a formula.
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!text.isEmpty() && formulaStarts.contains(text.at(0)))
-        text.prepend(QLatin1Char('\''));
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        text = QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
+    return CsvCell::of(v);
 }
 
 } // namespace karve::reports
