@@ -106,6 +106,8 @@ private Q_SLOTS:
     void analysis();
     void accountInOneMonthOnly_data();
     void accountInOneMonthOnly();
+    void linesNameTheirFigures_data();
+    void linesNameTheirFigures();
     void jsonAndCsv();
     void workbookReadBack();
 };
@@ -412,6 +414,40 @@ void TestComparativeStatement::analysis() {
     }
     // Sales against themselves: 100 % wherever there are sales.
     QCOMPARE(lines.first().vertical.at(0).has_value(), sales.at(0) != 0);
+}
+
+// Each line with documents of its own names its figure as the command line
+// does, whatever type the engine gave the codes; results and sums do not.
+void TestComparativeStatement::linesNameTheirFigures_data() {
+    QTest::addColumn<QVariant>("account");
+    QTest::addColumn<QVariant>("object");
+    QTest::addColumn<QString>("figure");
+    QTest::newRow("account as a double")
+        << QVariant(1000000.0) << QVariant() << "expense:account=1000000";
+    QTest::newRow("account as an integer, under its cost object")
+        << QVariant(qint64(510)) << QVariant(2.0) << "expense:account=510,cost-object=2";
+    QTest::newRow("no account") << QVariant() << QVariant() << "expense:no-account";
+}
+
+void TestComparativeStatement::linesNameTheirFigures() {
+    QFETCH(QVariant, account);
+    QFETCH(QVariant, object);
+    QFETCH(QString, figure);
+    IncomeStatementFigures f = figures(1000, 10);
+    f.queries[IncomeStatementFigures::DespesaContabil] =
+        QueryRows{QStringLiteral("Qr_DespesaContabil"),
+                  {QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("CONTA_CONTABIL"),
+                   QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("DESCRICAO_OBJETO_CUSTO"),
+                   QStringLiteral("VALOR"), QStringLiteral("VALOR_TOTAL")},
+                  {{account, QStringLiteral("Conta"), object,
+                    object.isNull() ? QVariant() : QVariant(QStringLiteral("Loja")), 5.0, 5.0}}};
+    QStringList named;
+    for (const ComparativeLine& l : ComparativeStatement::buildLines({f}, false))
+        named << l.figure;
+    QCOMPARE(named, (QStringList{"sales", "cost-of-goods-sold", "", "client-discounts",
+                                 "client-interest", "supplier-discounts", "supplier-interest", ""}
+                     << (object.isNull() ? QStringList{} : QStringList{""})
+                     << QStringList{figure, "", ""}));
 }
 
 void TestComparativeStatement::accountInOneMonthOnly_data() {
