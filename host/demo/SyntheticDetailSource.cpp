@@ -78,7 +78,7 @@ bool SyntheticDetailSource::canDrill(const QVariantList& row) const {
     return !m_note && row.value(kDocumentColumn).toString() == QString::fromUtf8(kKinds[0]);
 }
 
-std::unique_ptr<printing::DetailRowSource> SyntheticDetailSource::drill(const QVariantList& row) {
+std::unique_ptr<printing::DetailSource> SyntheticDetailSource::drill(const QVariantList& row) {
     if (!canDrill(row))
         return nullptr;
     auto items = std::make_unique<SyntheticDetailSource>(m_figure, 4);

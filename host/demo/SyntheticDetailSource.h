@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DetailRowSource.h"
+#include "DetailSource.h"
 
 namespace karve::host {
 
@@ -9,7 +9,7 @@ namespace karve::host {
 // notes and returns (negative). Stands in for the statement's reading side
 // in the detail demo, the detail window's tests and its benchmark. Counts
 // what it was asked for, and can fail on a given row.
-class SyntheticDetailSource : public printing::DetailRowSource {
+class SyntheticDetailSource : public printing::DetailSource {
 public:
     SyntheticDetailSource(const QString& figure, int rows);
 
@@ -20,7 +20,7 @@ public:
     int sumColumn() const override { return kValueColumn; }
     double sum() const override { return m_sum; }
     bool canDrill(const QVariantList& row) const override;
-    std::unique_ptr<printing::DetailRowSource> drill(const QVariantList& row) override;
+    std::unique_ptr<printing::DetailSource> drill(const QVariantList& row) override;
 
     // The value of row i (0-based), and the whole row.
     static double valueOf(int i);

@@ -39,7 +39,7 @@ QString numberFormat(int decimals) {
 
 } // namespace
 
-DetailTableModel::DetailTableModel(std::unique_ptr<DetailRowSource> source, QObject* parent)
+DetailTableModel::DetailTableModel(std::unique_ptr<DetailSource> source, QObject* parent)
     : QAbstractTableModel(parent), m_source(std::move(source)), m_columns(m_source->columns()),
       m_data(static_cast<size_t>(m_columns.size())) {
     readMore(kBatch);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DetailRowSource.h"
+#include "DetailSource.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
@@ -10,7 +10,7 @@
 
 namespace karve::printing {
 
-// The rows of a DetailRowSource for a grid, read as the grid scrolls
+// The rows of a DetailSource for a grid, read as the grid scrolls
 // (canFetchMore/fetchMore) and kept by column: numbers and dates as doubles,
 // texts shared when they repeat (a client's name on every row of its
 // documents), so a detail of a hundred thousand rows stays small. Sorting
@@ -23,10 +23,10 @@ public:
     static constexpr int kExportBatch = 2000;
 
     // Reads the first rows at once; a failure of the source leaves here.
-    explicit DetailTableModel(std::unique_ptr<DetailRowSource> source, QObject* parent = nullptr);
+    explicit DetailTableModel(std::unique_ptr<DetailSource> source, QObject* parent = nullptr);
     ~DetailTableModel() override;
 
-    DetailRowSource& source() const { return *m_source; }
+    DetailSource& source() const { return *m_source; }
     const QList<DetailColumn>& columns() const { return m_columns; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -67,7 +67,7 @@ private:
     const QString& shared(const QString& text);
     bool isText(int column) const;
 
-    std::unique_ptr<DetailRowSource> m_source;
+    std::unique_ptr<DetailSource> m_source;
     QList<DetailColumn> m_columns;
     std::vector<Column> m_data;
     std::vector<int> m_order; // grid row -> kept row

@@ -79,7 +79,7 @@ std::function<QString(QWidget*, const QString&)>& DetailWindow::fileChooser() {
     return chooser;
 }
 
-DetailWindow* DetailWindow::open(std::unique_ptr<DetailRowSource> source, int language,
+DetailWindow* DetailWindow::open(std::unique_ptr<DetailSource> source, int language,
                                  QWidget* over) {
     auto model = std::make_unique<DetailTableModel>(std::move(source));
     if (model->rowCount() == 0) {
@@ -195,7 +195,7 @@ void DetailWindow::drillCurrent() {
         ui::MessageService::information(text("nothingFurther", m_language));
         return;
     }
-    std::unique_ptr<DetailRowSource> further = m_model->source().drill(row);
+    std::unique_ptr<DetailSource> further = m_model->source().drill(row);
     if (!further) {
         ui::MessageService::information(text("nothingFurther", m_language));
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DetailRowSource.h"
+#include "DetailSource.h"
 
 #include <QWidget>
 #include <functional>
@@ -25,7 +25,7 @@ public:
     // Reads the first rows and shows the window over `over`; a detail without
     // rows shows the "no documents" message instead and returns null. A
     // failure of the source leaves here, with no window left open.
-    static DetailWindow* open(std::unique_ptr<DetailRowSource> source, int language, QWidget* over);
+    static DetailWindow* open(std::unique_ptr<DetailSource> source, int language, QWidget* over);
 
     DetailWindow(std::unique_ptr<DetailTableModel> model, int language, QWidget* over);
     ~DetailWindow() override;

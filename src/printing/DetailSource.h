@@ -20,9 +20,9 @@ struct DetailColumn {
 // The rows behind one figure, read a few at a time as the detail window's
 // grid scrolls or an export writes them. Its functions may throw
 // karve::Exception; the window reports it and stops reading.
-class DetailRowSource {
+class DetailSource {
 public:
-    virtual ~DetailRowSource();
+    virtual ~DetailSource();
 
     // What the rows explain, one line each: the figure, its period and the
     // options in force. The first line is the window's title.
@@ -41,7 +41,7 @@ public:
     // rows; the row is given as the window keeps it (numbers as doubles,
     // dates as QDate). Null where there is nothing further.
     virtual bool canDrill(const QVariantList& row) const;
-    virtual std::unique_ptr<DetailRowSource> drill(const QVariantList& row);
+    virtual std::unique_ptr<DetailSource> drill(const QVariantList& row);
 };
 
 } // namespace karve::printing
