@@ -568,18 +568,18 @@ void TestOracleDialectAdapter::valueListArrays_data() {
                         << QStringLiteral(
                                "select 1 from t a where a.k = ANY (ARRAY(SELECT c.numero FROM "
                                "pg_temp.clausula_in c WHERE c.chave = 1))");
-    QTest::newRow("not in, nulls left out")
-        << QStringLiteral("select 1 from t g where g.k not in (select c.numero from "
-                          "karve.clausula_in c\n where c.chave = 3 and c.numero is not null)")
-        << QStringLiteral("select 1 from t g where g.k <> ALL (ARRAY(select c.numero from "
-                          "pg_temp.clausula_in c\n where c.chave = 3 and c.numero is not null))");
-    QTest::newRow("no alias, upper case, a parameter")
-        << QStringLiteral("SELECT 1 FROM T WHERE K NOT IN (SELECT NUMERO FROM KARVE.CLAUSULA_IN "
+    QTest::newRow("a parameter, upper case, a line break")
+        << QStringLiteral("SELECT 1 FROM T WHERE K IN (SELECT NUMERO FROM KARVE.CLAUSULA_IN\n"
                           "WHERE CHAVE = :c AND NUMERO IS NOT NULL)")
-        << QStringLiteral("SELECT 1 FROM T WHERE K <> ALL (ARRAY(SELECT NUMERO FROM "
-                          "pg_temp.CLAUSULA_IN WHERE CHAVE = :c AND NUMERO IS NOT NULL))");
-    // Each of these keeps its IN: the sub-select names the outer row, reads
-    // another table or gives more than one column.
+        << QStringLiteral("SELECT 1 FROM T WHERE K = ANY (ARRAY(SELECT NUMERO FROM "
+                          "pg_temp.CLAUSULA_IN\nWHERE CHAVE = :c AND NUMERO IS NOT NULL))");
+    // Each of these keeps its IN: NOT IN, or a sub-select that names the
+    // outer row, reads another table or gives more than one column.
+    QTest::newRow("not in")
+        << QStringLiteral("select 1 from t g where g.k not in (select c.numero from "
+                          "karve.clausula_in c where c.chave = 3 and c.numero is not null)")
+        << QStringLiteral("select 1 from t g where g.k not in (select c.numero from "
+                          "pg_temp.clausula_in c where c.chave = 3 and c.numero is not null)");
     QTest::newRow("correlated") << QStringLiteral(
                                        "select 1 from t a where a.k in (select c.numero from "
                                        "karve.clausula_in c where c.chave = a.j)")

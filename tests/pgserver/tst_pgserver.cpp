@@ -692,6 +692,13 @@ private Q_SLOTS:
             "add_months(to_date('15/01/2025 10:30', 'dd/mm/yyyy hh24:mi'), 1.9)",
             dateValue(2025, 2, 15, 10, 30));
         row("add_months of null", "add_months(null, 1)", "null");
+        row("greatest with a null", "greatest(1, null, 3)", "null");
+        row("least with a null", "least(null, 2)", "null");
+        row("greatest of numbers", "greatest(1, 3.5, 2)", "3.5");
+        row("least of negatives", "least(-1, -2.25)", "-2.25");
+        row("least of texts", "least('pera', 'maçã', 'uva')", QStringLiteral("maçã"));
+        row("greatest of a least", "greatest(least(4, 2), 3)", "3");
+        row("least of a null greatest", "least(greatest(1, null), 3)", "null");
         row("last_day of a leap February", "last_day(to_date('10/02/2024', 'dd/mm/yyyy'))",
             dateValue(2024, 2, 29));
         row("last_day keeps the time",

@@ -825,17 +825,19 @@ void numberChecks(Tokens& t) {
     t = std::move(out);
 }
 
-// "x IN (SELECT c.numero FROM pg_temp.clausula_in c WHERE c.chave = 1)" is
-// planned from the session table's statistics, which every list of the run
-// shares: one long list makes another list's estimate fall to a row or so
-// and the plan turns to nested loops over large aggregates. The array form
-// is estimated alike for any list, so a plan no longer depends on the
-// lists' lengths. "= ANY" and "<> ALL" over the array read their operand
-// exactly as IN and NOT IN read the sub-select, nulls included (a null in
-// the list leaves "<> ALL" unknown where it is not false, as NOT IN), and
-// an empty list gives an empty array, never a null one. Only a sub-select of
-// the session table alone is rewritten: anything else it names could tie it
-// to the outer row and the array would then be built once per row.
+// "x IN (SELECT c.numero FROM pg_temp.clausula_in c WHERE c.chave = 1)"
+// becomes a semi-join estimated from the session table's statistics, which
+// every list of the run shares: one long list makes another list's estimate
+// fall to a row or so and the plan turns to nested loops over large
+// aggregates. "x = ANY (ARRAY(...))" is estimated alike for any list, so the
+// plan no longer depends on the lists' lengths; it reads its operand exactly
+// as IN reads the sub-select, nulls included, and an empty list gives an
+// empty array (false), never a null one. NOT IN stays: it is never a join,
+// its hashed sub-select is estimated without the table's statistics, and
+// "<> ALL" over an array compares each row with every value of the list.
+// Only a sub-select of the session table alone is rewritten: anything else
+// it names could tie it to the outer row, and the array would be built once
+// per row.
 bool isValueListSelect(const Tokens& t, int begin, int end) {
     static const QSet<QString> words{QStringLiteral("SELECT"), QStringLiteral("FROM"),
                                      QStringLiteral("WHERE"),  QStringLiteral("AND"),
@@ -925,16 +927,40 @@ void valueListArrays(Tokens& t) {
         int last = out.size() - 1;
         while (last >= 0 && isTrivia(out.at(last)))
             --last;
-        const bool negated = last >= 0 && isWord(out.at(last), "NOT");
-        if (negated)
-            out.resize(last);
-        out.append(
-            lex(negated ? QStringLiteral("<> ALL (ARRAY(") : QStringLiteral("= ANY (ARRAY(")));
+        if (last >= 0 && isWord(out.at(last), "NOT")) {
+            out.append(t.at(i));
+            continue;
+        }
+        out.append(lex(QStringLiteral("= ANY (ARRAY(")));
         out.append(t.mid(open + 1, close.at(open) - open - 1));
         out.append(lex(QStringLiteral("))")));
         i = close.at(open);
     }
     t = std::move(out);
+}
+
+// The host's greatest and least are null when any argument is; the server's
+// own skip nulls. Each argument is evaluated once, as on the host: they are
+// gathered in an array and the answer taken from it. Inner calls come first
+// (the list is walked from its end), so each call's arguments are final.
+void greatestLeastNulls(Tokens& t) {
+    for (int i = t.size() - 1; i >= 0; --i) {
+        const bool greatest = isWord(t.at(i), "GREATEST");
+        if ((!greatest && !isWord(t.at(i), "LEAST")) || (i > 0 && isPunct(t.at(i - 1), '.')))
+            continue;
+        const int open = nextSig(t, i);
+        if (open >= t.size() || !isPunct(t.at(open), '('))
+            continue;
+        const int close = matchClose(t, open, t.size());
+        if (close < 0 || callArguments(t, open, close).value(0).isEmpty())
+            continue;
+        const QString answer = greatest ? QStringLiteral("max") : QStringLiteral("min");
+        replaceRange(
+            t, i, close,
+            lex(QStringLiteral("(SELECT CASE WHEN count(*) = count(karve_v) THEN "
+                               "%1(karve_v) END FROM unnest(ARRAY[%2]) AS karve_g(karve_v))")
+                    .arg(answer, text(t.mid(open + 1, close - open - 1)))));
+    }
 }
 
 // decode(e, s1, r1, ..., d) becomes a CASE so that, as on the server, only the
@@ -1362,6 +1388,7 @@ QString adaptStatement(Tokens t, OracleDialectAdapter::Target target) {
     if (target != OracleDialectAdapter::Target::Sqlite) {
         numberChecks(t);
         valueListArrays(t);
+        greatestLeastNulls(t);
     }
     decodeToCase(t);
     return renderLevel(t, 0, t.size(), target == OracleDialectAdapter::Target::Sqlite);
