@@ -954,12 +954,15 @@ void greatestLeastNulls(Tokens& t) {
         const int close = matchClose(t, open, t.size());
         if (close < 0 || callArguments(t, open, close).value(0).isEmpty())
             continue;
+        // The column keeps the function's name, as the server's own call names it.
         const QString answer = greatest ? QStringLiteral("max") : QStringLiteral("min");
         replaceRange(
             t, i, close,
             lex(QStringLiteral("(SELECT CASE WHEN count(*) = count(karve_v) THEN "
-                               "%1(karve_v) END FROM unnest(ARRAY[%2]) AS karve_g(karve_v))")
-                    .arg(answer, text(t.mid(open + 1, close - open - 1)))));
+                               "%1(karve_v) END AS %2 FROM unnest(ARRAY[%3]) AS "
+                               "karve_g(karve_v))")
+                    .arg(answer, greatest ? QStringLiteral("greatest") : QStringLiteral("least"),
+                         text(t.mid(open + 1, close - open - 1)))));
     }
 }
 
