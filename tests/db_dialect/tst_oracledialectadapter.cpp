@@ -72,6 +72,8 @@ private Q_SLOTS:
     void numberChecks();
     void valueListArrays_data();
     void valueListArrays();
+    void greatestLeastNulls_data();
+    void greatestLeastNulls();
     void longStatements_data();
     void longStatements();
 };
@@ -609,6 +611,30 @@ void TestOracleDialectAdapter::valueListArrays_data() {
 // stand-in keeps the sub-select.
 void TestOracleDialectAdapter::valueListArrays() {
     serverRewrite(QLatin1String("ARRAY"));
+}
+
+void TestOracleDialectAdapter::greatestLeastNulls_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("greatest")
+        << QStringLiteral("select greatest(a, :p, 3) from t")
+        << QStringLiteral("select (SELECT CASE WHEN count(*) = count(karve_v) THEN max(karve_v) "
+                          "END AS greatest FROM unnest(ARRAY[a, :p, 3]) AS karve_g(karve_v)) "
+                          "from t");
+    QTest::newRow("least inside greatest")
+        << QStringLiteral("select GREATEST(least(a, b), c) from t")
+        << QStringLiteral("select (SELECT CASE WHEN count(*) = count(karve_v) THEN max(karve_v) "
+                          "END AS greatest FROM unnest(ARRAY[(SELECT CASE WHEN count(*) = "
+                          "count(karve_v) THEN min(karve_v) END AS least FROM unnest(ARRAY[a, "
+                          "b]) AS karve_g(karve_v)), c]) AS karve_g(karve_v)) from t");
+    QTest::newRow("a column of that name") << QStringLiteral("select t.greatest, least from t")
+                                           << QStringLiteral("select t.greatest, least from t");
+}
+
+// On the server greatest and least are null when an argument is, as on the
+// host; the stand-in's own functions already are.
+void TestOracleDialectAdapter::greatestLeastNulls() {
+    serverRewrite(QLatin1String("unnest"));
 }
 
 namespace {
