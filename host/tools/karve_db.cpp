@@ -12,6 +12,7 @@
 #include "DateTimeValue.h"
 #include "Exception.h"
 #include "MessageArgument.h"
+#include "PgBuiltInCheck.h"
 #include "PgServerDatabase.h"
 #include "QtDiagnostics.h"
 #include "Session.h"
@@ -196,6 +197,20 @@ int create(const QStringList& args) {
     return 0;
 }
 
+// A server database made by an earlier version runs the script all the same;
+// the statements that call a built-in it lacks fail, and this says why first.
+void warnOfMissingBuiltIns(const QString& alias) {
+    const QStringList missing = karve::pgserver::PgBuiltInCheck::missing(alias);
+    if (missing.isEmpty())
+        return;
+    err() << "karve-db: aviso: este banco no servidor foi criado por uma versão anterior e não "
+             "tem as funções "
+          << missing.join(QStringLiteral(", "))
+          << " do dialeto do host; as instruções que as usam falham. Crie um banco novo com "
+             "karve-db create para tê-las.\n";
+    err().flush();
+}
+
 // ---------------------------------------------------------------------------
 // karve-db sql DB [FILE|-]
 // Runs SQL written in the host's dialect on a stand-in database through the
@@ -239,6 +254,8 @@ int runSql(const QStringList& args) {
         karve::db::Database database;
         database.setDatabaseName(QStringLiteral("Data_Base"));
         database.adoptHandle(handle);
+        if (karve::host::StandInEngineBinding::isServer(folder))
+            warnOfMissingBuiltIns(database.databaseName());
         karve::host::SqlScript::run(script, database.databaseName(), out());
     } catch (const karve::Exception& e) {
         // The server's text does not say which of the folder's files it means.

@@ -35,7 +35,19 @@ extern "C" void* calloc(size_t count, size_t size) {
 
 namespace {
 const QString kDual = QStringLiteral("(SELECT 'X' AS DUMMY) dual");
+
+// The row's oracle text becomes expected on both server targets; the
+// SQLite target never shows the rewrite's mark.
+void serverRewrite(QLatin1String mark) {
+    QFETCH(QString, oracle);
+    QFETCH(QString, expected);
+    QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::Postgres),
+             QStringList{expected});
+    QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::PostgresPerCall),
+             QStringList{expected});
+    QVERIFY(!OracleDialectAdapter::adapt(oracle).value(0).contains(mark));
 }
+} // namespace
 
 class TestOracleDialectAdapter : public QObject {
     Q_OBJECT
@@ -58,6 +70,10 @@ private Q_SLOTS:
     void conversionJoins();
     void numberChecks_data();
     void numberChecks();
+    void valueListArrays_data();
+    void valueListArrays();
+    void greatestLeastNulls_data();
+    void greatestLeastNulls();
     void longStatements_data();
     void longStatements();
 };
@@ -543,13 +559,82 @@ void TestOracleDialectAdapter::numberChecks_data() {
 // On the server a check that a column's text is a number tells plain digits
 // by their pattern; the rest still goes through to_number.
 void TestOracleDialectAdapter::numberChecks() {
-    QFETCH(QString, oracle);
-    QFETCH(QString, expected);
-    QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::Postgres),
-             QStringList{expected});
-    QCOMPARE(OracleDialectAdapter::adapt(oracle, OracleDialectAdapter::Target::PostgresPerCall),
-             QStringList{expected});
-    QVERIFY(!OracleDialectAdapter::adapt(oracle).value(0).contains(QLatin1String("octet_length")));
+    serverRewrite(QLatin1String("octet_length"));
+}
+
+void TestOracleDialectAdapter::valueListArrays_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("in") << QStringLiteral("select 1 from t a where a.k IN (SELECT c.numero FROM "
+                                          "karve.clausula_in c WHERE c.chave = 1)")
+                        << QStringLiteral(
+                               "select 1 from t a where a.k = ANY (ARRAY(SELECT c.numero FROM "
+                               "pg_temp.clausula_in c WHERE c.chave = 1))");
+    QTest::newRow("a parameter, upper case, a line break")
+        << QStringLiteral("SELECT 1 FROM T WHERE K IN (SELECT NUMERO FROM KARVE.CLAUSULA_IN\n"
+                          "WHERE CHAVE = :c AND NUMERO IS NOT NULL)")
+        << QStringLiteral("SELECT 1 FROM T WHERE K = ANY (ARRAY(SELECT NUMERO FROM "
+                          "pg_temp.CLAUSULA_IN\nWHERE CHAVE = :c AND NUMERO IS NOT NULL))");
+    // Each of these keeps its IN: NOT IN, or a sub-select that names the
+    // outer row, reads another table or gives more than one column.
+    QTest::newRow("not in")
+        << QStringLiteral("select 1 from t g where g.k not in (select c.numero from "
+                          "karve.clausula_in c where c.chave = 3 and c.numero is not null)")
+        << QStringLiteral("select 1 from t g where g.k not in (select c.numero from "
+                          "pg_temp.clausula_in c where c.chave = 3 and c.numero is not null)");
+    QTest::newRow("correlated") << QStringLiteral(
+                                       "select 1 from t a where a.k in (select c.numero from "
+                                       "karve.clausula_in c where c.chave = a.j)")
+                                << QStringLiteral(
+                                       "select 1 from t a where a.k in (select c.numero from "
+                                       "pg_temp.clausula_in c where c.chave = a.j)");
+    QTest::newRow("an outer column unqualified")
+        << QStringLiteral("select 1 from t a where a.k in (select numero from "
+                          "karve.clausula_in where chave = j)")
+        << QStringLiteral("select 1 from t a where a.k in (select numero from "
+                          "pg_temp.clausula_in where chave = j)");
+    QTest::newRow("another table")
+        << QStringLiteral("select 1 from t a where a.k in (select c.numero from "
+                          "karve.clausula_in c join u on u.x = c.numero)")
+        << QStringLiteral("select 1 from t a where a.k in (select c.numero from "
+                          "pg_temp.clausula_in c join u on u.x = c.numero)");
+    QTest::newRow("two columns")
+        << QStringLiteral("select 1 from t a where (a.k, a.j) in (select c.numero, c.chave "
+                          "from karve.clausula_in c)")
+        << QStringLiteral("select 1 from t a where (a.k, a.j) in (select c.numero, c.chave "
+                          "from pg_temp.clausula_in c)");
+    QTest::newRow("a list of values") << QStringLiteral("select 1 from t a where a.k in (1, 2)")
+                                      << QStringLiteral("select 1 from t a where a.k in (1, 2)");
+}
+
+// On the server a value list's membership is read through an array; the
+// stand-in keeps the sub-select.
+void TestOracleDialectAdapter::valueListArrays() {
+    serverRewrite(QLatin1String("ARRAY"));
+}
+
+void TestOracleDialectAdapter::greatestLeastNulls_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("greatest")
+        << QStringLiteral("select greatest(a, :p, 3) from t")
+        << QStringLiteral("select (SELECT CASE WHEN count(*) = count(karve_v) THEN max(karve_v) "
+                          "END AS greatest FROM unnest(ARRAY[a, :p, 3]) AS karve_g(karve_v)) "
+                          "from t");
+    QTest::newRow("least inside greatest")
+        << QStringLiteral("select GREATEST(least(a, b), c) from t")
+        << QStringLiteral("select (SELECT CASE WHEN count(*) = count(karve_v) THEN max(karve_v) "
+                          "END AS greatest FROM unnest(ARRAY[(SELECT CASE WHEN count(*) = "
+                          "count(karve_v) THEN min(karve_v) END AS least FROM unnest(ARRAY[a, "
+                          "b]) AS karve_g(karve_v)), c]) AS karve_g(karve_v)) from t");
+    QTest::newRow("a column of that name") << QStringLiteral("select t.greatest, least from t")
+                                           << QStringLiteral("select t.greatest, least from t");
+}
+
+// On the server greatest and least are null when an argument is, as on the
+// host; the stand-in's own functions already are.
+void TestOracleDialectAdapter::greatestLeastNulls() {
+    serverRewrite(QLatin1String("unnest"));
 }
 
 namespace {

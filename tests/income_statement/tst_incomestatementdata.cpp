@@ -249,6 +249,8 @@ private Q_SLOTS:
     void productCodeThatIsNotANumberFails_data();
     void productCodeThatIsNotANumberFails();
     void valueListsAreRewritten();
+    void longValueListsAreWrittenWhole_data();
+    void longValueListsAreWrittenWhole();
     void emptyWarehouseListStopsBeforeQueries();
     void expenseRegionFollowsExpenseRows();
 };
@@ -650,6 +652,33 @@ void TestIncomeStatementData::valueListsAreRewritten() {
     QCOMPARE(
         db.scalar(QStringLiteral("select count(*) from karve.clausula_in where chave = 4")).toInt(),
         0);
+}
+
+void TestIncomeStatementData::longValueListsAreWrittenWhole_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("one statement's worth") << 25;
+    QTest::newRow("two and a part") << 61;
+}
+
+// A list longer than one statement's worth of values arrives whole, each value
+// once, on both engines.
+void TestIncomeStatementData::longValueListsAreWrittenWhole() {
+    QFETCH(int, count);
+    karve::test::TestDatabase db;
+    setUpDatabase(db, {});
+    IncomeStatementParameters p = parameters(QString());
+    p.excludedGroups.clear();
+    for (int i = 1; i <= count; ++i)
+        p.excludedGroups << 1000 + i;
+    IncomeStatementData data;
+    data.writeValueLists(p);
+    QCOMPARE(db.scalar(QStringLiteral("select count(distinct numero) from karve.clausula_in "
+                                      "where chave = 3"))
+                 .toInt(),
+             count);
+    QCOMPARE(db.scalar(QStringLiteral("select sum(numero) from karve.clausula_in where chave = 3"))
+                 .toDouble(),
+             1000.0 * count + count * (count + 1) / 2.0);
 }
 
 void TestIncomeStatementData::emptyWarehouseListStopsBeforeQueries() {

@@ -443,6 +443,61 @@ private Q_SLOTS:
             QSKIP("KARVE_TEST_PG_URI is not set: the server side is not checked");
     }
 
+    // Membership of a value list answers as the host's server does, with
+    // nulls in the list or the value and with an empty list.
+    void valueListMembership_data() {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("notIn");
+        QTest::newRow("found") << QStringList{"1", "2"} << "2"
+                               << "true"
+                               << "false";
+        QTest::newRow("not found") << QStringList{"1", "2"} << "3"
+                                   << "false"
+                                   << "true";
+        QTest::newRow("empty list") << QStringList{} << "3"
+                                    << "false"
+                                    << "true";
+        QTest::newRow("null value, empty list") << QStringList{} << "null"
+                                                << "false"
+                                                << "true";
+        QTest::newRow("null value") << QStringList{"1"} << "null"
+                                    << "unknown"
+                                    << "unknown";
+        QTest::newRow("null in the list, not found") << QStringList{"1", ""} << "3"
+                                                     << "unknown"
+                                                     << "unknown";
+        QTest::newRow("null in the list, found") << QStringList{"1", ""} << "1"
+                                                 << "true"
+                                                 << "false";
+    }
+    void valueListMembership() {
+        QFETCH(QStringList, list);
+        QFETCH(QString, value);
+        QFETCH(QString, in);
+        QFETCH(QString, notIn);
+        const QString test = QStringLiteral(
+            "SELECT CASE WHEN %1 %2 (SELECT c.numero FROM karve.clausula_in c WHERE c.chave = 8) "
+            "THEN 'true' WHEN NOT (%1 %2 (SELECT c.numero FROM karve.clausula_in c "
+            "WHERE c.chave = 8)) THEN 'false' ELSE 'unknown' END FROM dual");
+        QList<Engine*> engines{&m_standIn};
+        if (m_haveServer)
+            engines.append(&m_server);
+        for (Engine* e : engines) {
+            exec(e->alias(), QStringLiteral("DELETE KARVE.CLAUSULA_IN WHERE CHAVE = 8"));
+            for (const QString& n : list)
+                exec(e->alias(),
+                     QStringLiteral("INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 8 "
+                                    ", :DADOS )"),
+                     {{QStringLiteral("DADOS"), n}});
+            QCOMPARE(answer(e->alias(), test.arg(value, QStringLiteral("IN")), {}), in);
+            QCOMPARE(answer(e->alias(), test.arg(value, QStringLiteral("NOT IN")), {}), notIn);
+        }
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set: the server side is not checked");
+    }
+
     // Eight sessions on one server write different lists under the same key;
     // each reads back its own, as if alone.
     void eightSessionsKeepTheirOwnLists() {
@@ -637,6 +692,13 @@ private Q_SLOTS:
             "add_months(to_date('15/01/2025 10:30', 'dd/mm/yyyy hh24:mi'), 1.9)",
             dateValue(2025, 2, 15, 10, 30));
         row("add_months of null", "add_months(null, 1)", "null");
+        row("greatest with a null", "greatest(1, null, 3)", "null");
+        row("least with a null", "least(null, 2)", "null");
+        row("greatest of numbers", "greatest(1, 3.5, 2)", "3.5");
+        row("least of negatives", "least(-1, -2.25)", "-2.25");
+        row("least of texts", "least('pera', 'maçã', 'uva')", QStringLiteral("maçã"));
+        row("greatest of a least", "greatest(least(4, 2), 3)", "3");
+        row("least of a null greatest", "least(greatest(1, null), 3)", "null");
         row("last_day of a leap February", "last_day(to_date('10/02/2024', 'dd/mm/yyyy'))",
             dateValue(2024, 2, 29));
         row("last_day keeps the time",

@@ -175,6 +175,30 @@ private Q_SLOTS:
         QVERIFY2(made.exitCode == 0, made.err.constData());
     }
 
+    // A database made before a built-in existed still runs scripts; karve-db
+    // names what it lacks and how to get it, and says nothing on a current one.
+    void missingBuiltInsAreNamed() {
+        if (adminUri().isEmpty())
+            QSKIP("KARVE_TEST_PG_URI is not set: the server cases are not checked");
+        const QString script = path(QStringLiteral("one.sql"));
+        const ToolRun current = ToolRun::run(kKarveDb, {QStringLiteral("sql"), m_demo, script});
+        QCOMPARE(current.exitCode, 0);
+        QVERIFY2(current.err.isEmpty(), current.err.constData());
+        const QString old = scratchDatabase(QStringLiteral("old"));
+        const ToolRun made = ToolRun::run(kKarveDb, {QStringLiteral("create"), old});
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+        Server server(old);
+        QVERIFY2(
+            server.exec(QStringLiteral("DROP FUNCTION karve_oracle.last_day(double precision)")),
+            qPrintable(server.error()));
+        const ToolRun r = ToolRun::run(kKarveDb, {QStringLiteral("sql"), old, script});
+        QCOMPARE(r.exitCode, 0);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(QStringLiteral("funções last_day do dialeto")) &&
+                     err.contains(QStringLiteral("karve-db create")),
+                 r.err.constData());
+    }
+
     // The run is held on a lock in the middle of its statement, its session is
     // ended from outside, and the lock is let go: the file it was to replace
     // keeps its old content, and the next run writes it.

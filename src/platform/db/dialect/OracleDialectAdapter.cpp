@@ -825,6 +825,147 @@ void numberChecks(Tokens& t) {
     t = std::move(out);
 }
 
+// "x IN (SELECT c.numero FROM pg_temp.clausula_in c WHERE c.chave = 1)"
+// becomes a semi-join estimated from the session table's statistics, which
+// every list of the run shares: one long list makes another list's estimate
+// fall to a row or so and the plan turns to nested loops over large
+// aggregates. "x = ANY (ARRAY(...))" is estimated alike for any list, so the
+// plan no longer depends on the lists' lengths; it reads its operand exactly
+// as IN reads the sub-select, nulls included, and an empty list gives an
+// empty array (false), never a null one. NOT IN stays: it is never a join,
+// its hashed sub-select is estimated without the table's statistics, and
+// "<> ALL" over an array compares each row with every value of the list.
+// Only a sub-select of the session table alone is rewritten: anything else
+// it names could tie it to the outer row, and the array would be built once
+// per row.
+bool isValueListSelect(const Tokens& t, int begin, int end) {
+    static const QSet<QString> words{QStringLiteral("SELECT"), QStringLiteral("FROM"),
+                                     QStringLiteral("WHERE"),  QStringLiteral("AND"),
+                                     QStringLiteral("OR"),     QStringLiteral("NOT"),
+                                     QStringLiteral("IS"),     QStringLiteral("NULL"),
+                                     QStringLiteral("AS"),     QStringLiteral("DISTINCT")};
+    static const QSet<QString> columns{QStringLiteral("chave"), QStringLiteral("numero"),
+                                       QStringLiteral("data"), QStringLiteral("caracter")};
+    int i = nextSig(t, begin - 1);
+    if (i >= end || !isWord(t.at(i), "SELECT"))
+        return false;
+    int from = -1;
+    for (int j = i; j < end; ++j)
+        if (isWord(t.at(j), "FROM")) {
+            from = j;
+            break;
+        }
+    if (from < 0)
+        return false;
+    QStringList table;
+    const int tableStart = nextSig(t, from);
+    const int tableEnd = tableStart < end ? readChain(t, tableStart, &table) : -1;
+    if (tableEnd < 0 || tableEnd >= end ||
+        table.join(QLatin1Char('.')).toLower() != QLatin1String("pg_temp.clausula_in"))
+        return false;
+    QString alias;
+    int k = nextSig(t, tableEnd);
+    if (k < end && isWord(t.at(k), "AS"))
+        k = nextSig(t, k);
+    if (k < end && isName(t.at(k)) && !words.contains(upperWord(t.at(k))))
+        alias = unquote(t.at(k)).toLower();
+    int columnsInList = 0;
+    for (int j = i; j < end; ++j) {
+        if (j >= tableStart && j <= tableEnd)
+            continue;
+        const SqlToken& tok = t.at(j);
+        switch (tok.kind) {
+        case SqlTokenKind::Whitespace:
+        case SqlTokenKind::Comment:
+        case SqlTokenKind::Number:
+        case SqlTokenKind::String:
+        case SqlTokenKind::Parameter:
+        case SqlTokenKind::Operator:
+            break;
+        case SqlTokenKind::Punctuation:
+            if (!isPunct(tok, '.'))
+                return false;
+            break;
+        case SqlTokenKind::Identifier:
+        case SqlTokenKind::QuotedIdentifier: {
+            if (tok.kind == SqlTokenKind::Identifier && words.contains(upperWord(tok)))
+                break;
+            QStringList parts;
+            const int e = readChain(t, j, &parts);
+            if (e < 0 || e >= end)
+                return false;
+            const bool own =
+                (parts.size() == 1 && (columns.contains(parts.at(0).toLower()) ||
+                                       (!alias.isEmpty() && parts.at(0).toLower() == alias))) ||
+                (parts.size() == 2 && !alias.isEmpty() && parts.at(0).toLower() == alias &&
+                 columns.contains(parts.at(1).toLower()));
+            if (!own)
+                return false;
+            if (j < from && parts.size() >= 1)
+                ++columnsInList;
+            j = e;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return columnsInList == 1;
+}
+
+void valueListArrays(Tokens& t) {
+    Tokens out;
+    out.reserve(t.size());
+    const QList<int> close = closingParens(t);
+    for (int i = 0; i < t.size(); ++i) {
+        const int open = isWord(t.at(i), "IN") ? nextSig(t, i) : t.size();
+        if (open >= t.size() || !isPunct(t.at(open), '(') || close.at(open) < 0 ||
+            !isValueListSelect(t, open + 1, close.at(open))) {
+            out.append(t.at(i));
+            continue;
+        }
+        int last = out.size() - 1;
+        while (last >= 0 && isTrivia(out.at(last)))
+            --last;
+        if (last >= 0 && isWord(out.at(last), "NOT")) {
+            out.append(t.at(i));
+            continue;
+        }
+        out.append(lex(QStringLiteral("= ANY (ARRAY(")));
+        out.append(t.mid(open + 1, close.at(open) - open - 1));
+        out.append(lex(QStringLiteral("))")));
+        i = close.at(open);
+    }
+    t = std::move(out);
+}
+
+// The host's greatest and least are null when any argument is; the server's
+// own skip nulls. Each argument is evaluated once, as on the host: they are
+// gathered in an array and the answer taken from it. Inner calls come first
+// (the list is walked from its end), so each call's arguments are final.
+void greatestLeastNulls(Tokens& t) {
+    for (int i = t.size() - 1; i >= 0; --i) {
+        const bool greatest = isWord(t.at(i), "GREATEST");
+        if ((!greatest && !isWord(t.at(i), "LEAST")) || (i > 0 && isPunct(t.at(i - 1), '.')))
+            continue;
+        const int open = nextSig(t, i);
+        if (open >= t.size() || !isPunct(t.at(open), '('))
+            continue;
+        const int close = matchClose(t, open, t.size());
+        if (close < 0 || callArguments(t, open, close).value(0).isEmpty())
+            continue;
+        // The column keeps the function's name, as the server's own call names it.
+        const QString answer = greatest ? QStringLiteral("max") : QStringLiteral("min");
+        replaceRange(
+            t, i, close,
+            lex(QStringLiteral("(SELECT CASE WHEN count(*) = count(karve_v) THEN "
+                               "%1(karve_v) END AS %2 FROM unnest(ARRAY[%3]) AS "
+                               "karve_g(karve_v))")
+                    .arg(answer, greatest ? QStringLiteral("greatest") : QStringLiteral("least"),
+                         text(t.mid(open + 1, close - open - 1)))));
+    }
+}
+
 // decode(e, s1, r1, ..., d) becomes a CASE so that, as on the server, only the
 // chosen result is evaluated: decode(v, 0, 0, x / v) must not divide by zero.
 // "decode_eq" compares the way decode does (null matches null).
@@ -1247,8 +1388,11 @@ QString adaptStatement(Tokens t, OracleDialectAdapter::Target target) {
         routineJoins(t);
         conversionJoins(t);
     }
-    if (target != OracleDialectAdapter::Target::Sqlite)
+    if (target != OracleDialectAdapter::Target::Sqlite) {
         numberChecks(t);
+        valueListArrays(t);
+        greatestLeastNulls(t);
+    }
     decodeToCase(t);
     return renderLevel(t, 0, t.size(), target == OracleDialectAdapter::Target::Sqlite);
 }

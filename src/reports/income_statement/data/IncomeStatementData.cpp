@@ -8,6 +8,8 @@
 #include "ReadSnapshot.h"
 #include "WriteBatch.h"
 
+#include <algorithm>
+
 namespace karve::reports {
 
 namespace {
@@ -60,17 +62,41 @@ IncomeStatementData::IncomeStatementData(QObject* parent)
 
 IncomeStatementData::~IncomeStatementData() = default;
 
+namespace {
+
+// Values written by one statement: a round trip per value made a long list
+// cost seconds on the server, and a statement of many more rows costs the
+// server more to plan than the round trips it saves (20,000 values: 5.3 s
+// one by one or 250 at a time, 1.4 s 25 at a time).
+constexpr int kValuesPerInsert = 25;
+
+QString valueListInsert(int count) {
+    QStringList rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows << QStringLiteral("SELECT :CHAVE , :DADOS%1 FROM DUAL").arg(i);
+    return QStringLiteral("INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , NUMERO ) ") +
+           rows.join(QStringLiteral(" UNION ALL "));
+}
+
+} // namespace
+
 void IncomeStatementData::writeValueList(int key, const QList<qint64>& values) {
     db::Query clear;
     clear.setSqlText(QStringLiteral("DELETE KARVE.CLAUSULA_IN WHERE CHAVE = :Chave"));
     clear.paramByName(QStringLiteral("Chave")).setAsInteger(key);
     clear.execSql();
     db::Query insert;
-    insert.setSqlText(QStringLiteral(
-        "INSERT INTO KARVE.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"));
-    for (qint64 v : values) {
+    for (qsizetype first = 0; first < values.size(); first += kValuesPerInsert) {
+        const int count =
+            static_cast<int>(std::min<qsizetype>(kValuesPerInsert, values.size() - first));
+        const QString text = valueListInsert(count);
+        if (insert.sqlText() != text)
+            insert.setSqlText(text);
         insert.paramByName(QStringLiteral("CHAVE")).setAsInteger(key);
-        insert.paramByName(QStringLiteral("DADOS")).setAsString(QString::number(v));
+        for (int i = 0; i < count; ++i)
+            insert.paramByName(QStringLiteral("DADOS%1").arg(i))
+                .setAsString(QString::number(values.at(first + i)));
         insert.execSql();
     }
 }
