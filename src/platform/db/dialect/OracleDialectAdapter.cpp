@@ -787,6 +787,17 @@ void conversionJoins(Tokens& t) {
 
 // ---- PostgreSQL: number checks -----------------------------------------------
 
+// The ')' of a call of the built-in `word` whose name is at i (not a
+// qualified name's last part), or -1.
+int builtInCall(const Tokens& t, int i, const char* word) {
+    if (!isWord(t.at(i), word) || (i > 0 && isPunct(t.at(i - 1), '.')))
+        return -1;
+    const int open = nextSig(t, i);
+    if (open >= t.size() || !isPunct(t.at(open), '('))
+        return -1;
+    return matchClose(t, open, t.size());
+}
+
 // "to_number(c) IS NOT NULL" on a column only asks whether the text is a number
 // (to_number fails when it is not). Plain digits, the common case, are told
 // by the pattern alone, without converting them; anything else still goes
@@ -797,12 +808,8 @@ void numberChecks(Tokens& t) {
     out.reserve(t.size());
     for (int i = 0; i < t.size(); ++i) {
         out.append(t.at(i));
-        if (!isWord(t.at(i), "TO_NUMBER") || (i > 0 && isPunct(t.at(i - 1), '.')))
-            continue;
         const int open = nextSig(t, i);
-        if (open >= t.size() || !isPunct(t.at(open), '('))
-            continue;
-        const int close = matchClose(t, open, t.size());
+        const int close = builtInCall(t, i, "TO_NUMBER");
         if (close < 0)
             continue;
         const int is = nextSig(t, close);
@@ -823,6 +830,73 @@ void numberChecks(Tokens& t) {
         i = null;
     }
     t = std::move(out);
+}
+
+// ---- PostgreSQL: sums of decimals -------------------------------------------
+
+// SUM and AVG add the terms' decimals (a double as its 15-digit decimal,
+// which is the server's own conversion to numeric) exactly and round once,
+// so the result depends neither on the order of the rows nor on the plan,
+// and equals the stand-in's (its sum and avg add the same decimals).
+//
+// Converting every term to numeric costs about a microsecond; most terms are
+// amounts with a few decimals, which are added as whole millionths instead
+// (bigint, summed exactly by the server): when r = round(x × 10^6) is below
+// 10^15 and r / 10^6 gives x back, x's 15-digit decimal is r × 10^-6, as
+// for the stand-in's DecimalSum. The others are added as numeric. AVG is
+// that sum divided by the count, as a double (null without terms, never a
+// division by zero). Scanned from the end, so a sum inside another's
+// argument is rewritten first.
+QString exactSum(const QString& x, const QString& quantifier, const QString& over) {
+    const QString micro = QStringLiteral("abs(%1) < 1e9::float8 AND round(%1 * 1e6::float8) / "
+                                         "1e6::float8 = %1")
+                              .arg(x);
+    // Null exactly when no term is: the other terms count 0 here.
+    const QString whole =
+        QStringLiteral("sum(%1CASE WHEN %3 THEN CAST(round(%2 * 1e6::float8) AS bigint) WHEN %2 "
+                       "IS NOT NULL THEN 0 END)%4 * 0.000001")
+            .arg(quantifier, x, micro, over);
+    const QString decimal =
+        QStringLiteral("coalesce(sum(%1CAST(%2 AS numeric)) FILTER (WHERE NOT (%3))%4, 0)")
+            .arg(quantifier, x, micro, over);
+    return QStringLiteral("CAST(%1 + %2 AS double precision)").arg(whole, decimal);
+}
+
+void exactSums(Tokens& t) {
+    for (int i = t.size() - 1; i >= 0; --i) {
+        const bool average = isWord(t.at(i), "AVG");
+        const int open = nextSig(t, i);
+        const int close = builtInCall(t, i, average ? "AVG" : "SUM");
+        if (close < 0)
+            continue;
+        int argument = nextSig(t, open);
+        QString quantifier;
+        if (argument < close &&
+            (isWord(t.at(argument), "DISTINCT") || isWord(t.at(argument), "ALL"))) {
+            quantifier = upperWord(t.at(argument)) + QLatin1Char(' ');
+            argument = nextSig(t, argument);
+        }
+        if (argument >= close)
+            continue;
+        int last = close;
+        QString over;
+        const int overWord = nextSig(t, close);
+        if (overWord < t.size() && isWord(t.at(overWord), "OVER")) {
+            const int window = nextSig(t, overWord);
+            last = window < t.size() && isPunct(t.at(window), '(')
+                       ? matchClose(t, window, t.size())
+                       : (window < t.size() && isName(t.at(window)) ? window : -1);
+            if (last < 0)
+                continue;
+            over = QLatin1Char(' ') + text(t.mid(overWord, last - overWord + 1));
+        }
+        const QString x =
+            QLatin1Char('(') + text(t.mid(argument, close - argument)) + QLatin1Char(')');
+        QString sum = exactSum(x, quantifier, over);
+        if (average)
+            sum = QStringLiteral("(%1 / nullif(count(%2%3)%4, 0))").arg(sum, quantifier, x, over);
+        replaceRange(t, i, last, lex(sum));
+    }
 }
 
 // decode(e, s1, r1, ..., d) becomes a CASE so that, as on the server, only the
@@ -1247,8 +1321,10 @@ QString adaptStatement(Tokens t, OracleDialectAdapter::Target target) {
         routineJoins(t);
         conversionJoins(t);
     }
-    if (target != OracleDialectAdapter::Target::Sqlite)
+    if (target != OracleDialectAdapter::Target::Sqlite) {
         numberChecks(t);
+        exactSums(t);
+    }
     decodeToCase(t);
     return renderLevel(t, 0, t.size(), target == OracleDialectAdapter::Target::Sqlite);
 }
