@@ -2,10 +2,18 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <cmath>
 
 namespace karve::reports {
+
+namespace {
+
+// The server has no negative zero; 15 significant digits are what it holds.
+QString number(double d) {
+    return QString::number(d + 0.0, 'g', 15);
+}
+
+} // namespace
 
 QString StatementText::jsonString(const QString& text) {
     // QJsonDocument escapes exactly as JSON wants; reuse it for one string.
@@ -22,7 +30,7 @@ QString StatementText::jsonValue(const QVariant& v) {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             return QStringLiteral("null");
-        return QString::number(d, 'g', 15);
+        return number(d);
     }
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -34,14 +42,18 @@ QString StatementText::jsonValue(const QVariant& v) {
     }
 }
 
+double StatementText::serverValue(double value) {
+    if (!std::isfinite(value))
+        return value;
+    return number(value).toDouble();
+}
+
 QString StatementText::csvCell(const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return QString();
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        // The shortest text that reads back as the same number.
         const double d = v.toDouble();
-        return std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest)
-                                : QString();
+        return std::isfinite(d) ? number(d) : QString();
     }
     QString text = v.toString();
     // A spreadsheet takes a cell starting with these as a formula.
