@@ -38,13 +38,7 @@ const QString kDual = QStringLiteral("(SELECT 'X' AS DUMMY) dual");
 
 // A sum of x as the server's statement adds it (exactSums looks at the form).
 QString serverSum(const QString& x) {
-    const QString micro = QStringLiteral("abs((%1)) < 1e9::float8 AND \"ora_div\"(round((%1) * "
-                                         "1e6::float8), 1e6)::float8 = (%1)")
-                              .arg(x);
-    return QStringLiteral("CAST(sum(CASE WHEN %2 THEN CAST(round((%1) * 1e6::float8) AS bigint) "
-                          "WHEN (%1) IS NOT NULL THEN 0 END) * 0.000001 + coalesce(sum(CAST((%1) "
-                          "AS numeric)) FILTER (WHERE NOT (%2)), 0) AS double precision)")
-        .arg(x, micro);
+    return QStringLiteral("CAST(sum(CAST((%1) AS numeric)) AS double precision)").arg(x);
 }
 } // namespace
 
@@ -572,37 +566,31 @@ void TestOracleDialectAdapter::exactSums_data() {
     QTest::addColumn<QString>("oracle");
     QTest::addColumn<QStringList>("pieces"); // each in the server's text, in this order
     QTest::addColumn<int>("decimalSums");    // sums of numeric in it
-    QTest::newRow("a sum")
-        << QStringLiteral("select SUM(v.a + 1) s from t v group by v.g")
-        << QStringList{QStringLiteral(
-                           "select CAST(sum(CASE WHEN abs((v.a + 1)) < 1e9::float8 AND "),
-                       QStringLiteral("THEN CAST(round((v.a + 1) * 1e6::float8) AS bigint) WHEN "
-                                      "(v.a + 1) IS NOT NULL THEN 0 END) * 0.000001 + "
-                                      "coalesce(sum(CAST((v.a + 1) AS numeric)) FILTER (WHERE NOT "
-                                      "("),
-                       QStringLiteral(", 0) AS double precision) s from t v group by v.g")}
-        << 1;
+    QTest::newRow("a sum") << QStringLiteral("select SUM(v.a + 1) s from t v group by v.g")
+                           << QStringList{QStringLiteral(
+                                  "select CAST(sum(CAST((v.a + 1) AS numeric)) AS double "
+                                  "precision) s from t v group by v.g")}
+                           << 1;
     QTest::newRow("distinct terms")
         << QStringLiteral("select sum(distinct v.a) from t v")
-        << QStringList{QStringLiteral("sum(DISTINCT CASE WHEN"),
-                       QStringLiteral("sum(DISTINCT CAST((v.a) AS numeric))")}
+        << QStringList{QStringLiteral("select CAST(sum(DISTINCT CAST((v.a) AS numeric)) AS double "
+                                      "precision) from t v")}
         << 1;
-    QTest::newRow("over a window: each part in it")
+    QTest::newRow("over a window: the clause inside")
         << QStringLiteral("select round(sum(v.a) over (partition by v.g), 3) from t v")
-        << QStringList{QStringLiteral("END) over (partition by v.g) * 0.000001"),
-                       QStringLiteral("= (v.a))) over (partition by v.g), 0) AS double precision), "
-                                      "3) from t v")}
+        << QStringList{QStringLiteral("select round(CAST(sum(CAST((v.a) AS numeric)) over "
+                                      "(partition by v.g) AS double precision), 3) from t v")}
         << 1;
     QTest::newRow("a sum inside a sum's argument")
         << QStringLiteral("select sum(sum(v.a)) over () from t v group by v.g")
-        << QStringList{QStringLiteral("select CAST(sum(CASE WHEN abs((CAST(sum(CASE WHEN "
-                                      "abs((v.a))"),
-                       QStringLiteral(" over () * 0.000001")}
-        << 10; // the outer one's own, and the inner one in each of the outer's nine places
+        << QStringList{QStringLiteral("select CAST(sum(CAST((CAST(sum(CAST((v.a) AS numeric)) AS "
+                                      "double precision)) AS numeric)) over () AS double "
+                                      "precision) from t v group by v.g")}
+        << 2;
     QTest::newRow("an average: the exact sum over the count")
         << QStringLiteral("select avg(v.a) from t v")
-        << QStringList{QStringLiteral("select (\"ora_div\"(CAST(sum(CASE WHEN"),
-                       QStringLiteral("nullif(count((v.a)), 0))) from t v")}
+        << QStringList{QStringLiteral("select (\"ora_div\"(CAST(sum(CAST((v.a) AS numeric)) AS "
+                                      "double precision), nullif(count((v.a)), 0))) from t v")}
         << 1;
     // Not the aggregate: a column or a qualified name.
     QTest::newRow("a column named sum")

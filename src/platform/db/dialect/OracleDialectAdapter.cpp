@@ -837,29 +837,15 @@ void numberChecks(Tokens& t) {
 // SUM and AVG add the terms' decimals (a double as its 15-digit decimal,
 // which is the server's own conversion to numeric) exactly and round once,
 // so the result depends neither on the order of the rows nor on the plan,
-// and equals the stand-in's (its sum and avg add the same decimals).
-//
-// Converting every term to numeric costs about a microsecond; most terms are
-// amounts with a few decimals, which are added as whole millionths instead
-// (bigint, summed exactly by the server): when r = round(x × 10^6) is below
-// 10^15 and r / 10^6 gives x back, x's 15-digit decimal is r × 10^-6, as
-// for the stand-in's DecimalSum. The others are added as numeric. AVG is
+// and equals the stand-in's (its sum and avg add the same decimals). AVG is
 // that sum divided by the count, as a double (null without terms, never a
 // division by zero). Scanned from the end, so a sum inside another's
-// argument is rewritten first.
+// argument is rewritten first. (Adding amounts as whole millionths in
+// bigint was tried: the argument then appears nine times, and in the
+// statement's sums of several columns that cost more than the casts.)
 QString exactSum(const QString& x, const QString& quantifier, const QString& over) {
-    const QString micro = QStringLiteral("abs(%1) < 1e9::float8 AND round(%1 * 1e6::float8) / "
-                                         "1e6::float8 = %1")
-                              .arg(x);
-    // Null exactly when no term is: the other terms count 0 here.
-    const QString whole =
-        QStringLiteral("sum(%1CASE WHEN %3 THEN CAST(round(%2 * 1e6::float8) AS bigint) WHEN %2 "
-                       "IS NOT NULL THEN 0 END)%4 * 0.000001")
-            .arg(quantifier, x, micro, over);
-    const QString decimal =
-        QStringLiteral("coalesce(sum(%1CAST(%2 AS numeric)) FILTER (WHERE NOT (%3))%4, 0)")
-            .arg(quantifier, x, micro, over);
-    return QStringLiteral("CAST(%1 + %2 AS double precision)").arg(whole, decimal);
+    return QStringLiteral("CAST(sum(%1CAST(%2 AS numeric))%3 AS double precision)")
+        .arg(quantifier, x, over);
 }
 
 void exactSums(Tokens& t) {
