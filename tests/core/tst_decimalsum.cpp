@@ -111,9 +111,9 @@ private Q_SLOTS:
     // (the C library's %.15g) writes, over values of every kind.
     void decimalOfEachValueIsItsFifteenDigits() {
         std::mt19937_64 random(15);
-        for (int i = 0; i < 300000; ++i) {
+        for (int i = 0; i < 400000; ++i) {
             double v = 0;
-            switch (i % 4) {
+            switch (i % 5) {
             case 0: // any bit pattern
                 v = std::bit_cast<double>(random());
                 if (!std::isfinite(v))
@@ -128,9 +128,14 @@ private Q_SLOTS:
                 v = static_cast<double>(random() % 100000000) /
                     std::pow(10.0, static_cast<double>(random() % 30) - 10);
                 break;
-            default: // products and quotients of amounts
+            case 3: // products and quotients of amounts
                 v = static_cast<double>(random() % 100000) / 100.0 *
                     (static_cast<double>(random() % 1000) / 7.0);
+                break;
+            default: // sums of amounts in doubles, an ulp or two off their decimal
+                v = static_cast<double>(random() % 10000000) / 100.0 +
+                    static_cast<double>(random() % 100000) / 100.0 +
+                    static_cast<double>(random() % 1000) / 1000.0 - 0.07;
             }
             DecimalSum::Decimal d;
             QVERIFY(DecimalSum::decimalOf(v, &d));

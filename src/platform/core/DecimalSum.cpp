@@ -214,13 +214,17 @@ bool DecimalSum::decimalOf(double value, Decimal* out) {
         *out = Decimal{};
         return true;
     }
-    // Common amounts have a few decimals: r / 10^d == value means value is
-    // the double nearest the decimal r × 10^-d, which has at most 15
-    // significant digits, and 15-digit decimals lie farther apart than the
-    // double's error, so it is the value's 15-digit decimal too.
+    // Common amounts have a few decimals, and sums of them computed in
+    // doubles lie an ulp or two off. The decimal q = r × 10^-d (|r| < 10^15,
+    // so at most 15 significant digits) is the value's 15-digit decimal when
+    // the value lies within half the 15-digit spacing of it: that spacing is
+    // more than 1e-15 of the value, and |value - q| is at most
+    // |value - r / 10^d| (exact: the two doubles are close) plus the
+    // quotient's rounding, 1.12e-16 of it; 3.5e-16 leaves room for both.
     for (const int digits : {6, 2, 0}) {
         const double r = std::nearbyint(value * kPowers[digits]);
-        if (std::fabs(r) < 1e15 && r / kPowers[digits] == value) {
+        if (std::fabs(r) < 1e15 &&
+            std::fabs(value - r / kPowers[digits]) <= 3.5e-16 * std::fabs(value)) {
             *out = Decimal{static_cast<std::int64_t>(r), digits};
             return true;
         }
