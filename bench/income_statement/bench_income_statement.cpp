@@ -29,6 +29,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace karve;
 using karve::bench::peakMb;
@@ -116,13 +117,64 @@ double baseline(QTextStream* out, bool postgres) {
 
 } // namespace
 
+// sums=double: SQLite's own sum and avg as they were (every term added to a
+// double in the order the rows come, whole while every term is whole), in
+// place of the exact decimal sums, to weigh what those cost.
+struct DoubleSum {
+    double real;
+    sqlite3_int64 whole;
+    sqlite3_int64 count;
+    bool approximate;
+};
+
+void doubleTerm(sqlite3_context* ctx, sqlite3_value* v, int sign) {
+    const int type = sqlite3_value_numeric_type(v);
+    auto* s = static_cast<DoubleSum*>(sqlite3_aggregate_context(ctx, sizeof(DoubleSum)));
+    if (type == SQLITE_NULL || !s)
+        return;
+    s->count += sign;
+    if (type == SQLITE_INTEGER) {
+        s->real += sign * static_cast<double>(sqlite3_value_int64(v));
+        s->whole += sign * sqlite3_value_int64(v);
+    } else {
+        s->real += sign * sqlite3_value_double(v);
+        s->approximate = true;
+    }
+}
+
+void doubleResult(sqlite3_context* ctx, bool average) {
+    auto* s = static_cast<DoubleSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || s->count == 0)
+        sqlite3_result_null(ctx);
+    else if (average)
+        sqlite3_result_double(ctx, s->real / static_cast<double>(s->count));
+    else if (s->approximate)
+        sqlite3_result_double(ctx, s->real);
+    else
+        sqlite3_result_int64(ctx, s->whole);
+}
+
+void useDoubleSums(sqlite3* db) {
+    const auto step = [](sqlite3_context* c, int, sqlite3_value** v) { doubleTerm(c, v[0], 1); };
+    const auto inverse = [](sqlite3_context* c, int, sqlite3_value** v) {
+        doubleTerm(c, v[0], -1);
+    };
+    const auto sum = [](sqlite3_context* c) { doubleResult(c, false); };
+    const auto avg = [](sqlite3_context* c) { doubleResult(c, true); };
+    sqlite3_create_window_function(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, step,
+                                   sum, sum, inverse, nullptr);
+    sqlite3_create_window_function(db, "avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, step,
+                                   avg, avg, inverse, nullptr);
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: bench_income_statement DB DD/MM/YYYY(end of the period) "
-                             "[ROUNDS] [type=T|P|M] [family=N] [group=N] [months=N]\n");
+                             "[ROUNDS] [type=T|P|M] [family=N] [group=N] [months=N] "
+                             "[sums=double]\n");
         return 2;
     }
     try {
@@ -145,6 +197,9 @@ int main(int argc, char** argv) {
                 p.group = value.toDouble();
             else if (key == QLatin1String("months"))
                 months = std::max(1, value.toInt());
+            else if (key == QLatin1String("sums") && value == QLatin1String("double") &&
+                     connection.database().connection()->sqliteHandle())
+                useDoubleSums(connection.database().connection()->sqliteHandle());
             else if (key == QLatin1String("reads") &&
                      (value == QLatin1String("plain") || value == QLatin1String("narrowed")))
                 reads = value;

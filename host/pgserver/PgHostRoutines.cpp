@@ -148,14 +148,14 @@ RETURNS double precision LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT karve."karve_mat.saldo_anterior"($1, $2, $3)
 $$;
 
--- Costs and weights are added in date order (then weight, value), so that the
+-- Costs and weights are exact decimal sums, as the server adds them: the
 -- quotient does not depend on the plan that reads them.
 CREATE FUNCTION karve."karve_mat.custo_medio"(
     material bigint, dia double precision, empresa bigint)
 RETURNS double precision LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN sum(m.peso ORDER BY m.data, m.peso, m.valor) <> 0
-                THEN sum(m.valor ORDER BY m.data, m.peso, m.valor)
-                     / sum(m.peso ORDER BY m.data, m.peso, m.valor) END
+    SELECT CASE WHEN sum(m.peso::numeric) <> 0
+                THEN sum(m.valor::numeric)::double precision
+                     / sum(m.peso::numeric)::double precision END
       FROM karve_mat.movimento_estoque m
      WHERE m.codigo_empresa = $3 AND m.codigo_material = $1 AND m.data < floor($2) + 1
        AND m.peso > 0
@@ -221,18 +221,14 @@ RETURNS TABLE (material bigint, empresa bigint, valor double precision,
                valor_outro_dia double precision)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT m.codigo_material, m.codigo_empresa,
-           CASE WHEN sum(m.peso ORDER BY m.data, m.peso, m.valor)
-                         FILTER (WHERE m.data < floor($1) + 1) <> 0
-                THEN sum(m.valor ORDER BY m.data, m.peso, m.valor)
-                         FILTER (WHERE m.data < floor($1) + 1)
-                     / sum(m.peso ORDER BY m.data, m.peso, m.valor)
-                         FILTER (WHERE m.data < floor($1) + 1) END,
-           CASE WHEN sum(m.peso ORDER BY m.data, m.peso, m.valor)
-                         FILTER (WHERE m.data < floor($2) + 1) <> 0
-                THEN sum(m.valor ORDER BY m.data, m.peso, m.valor)
-                         FILTER (WHERE m.data < floor($2) + 1)
-                     / sum(m.peso ORDER BY m.data, m.peso, m.valor)
-                         FILTER (WHERE m.data < floor($2) + 1) END
+           CASE WHEN sum(m.peso::numeric) FILTER (WHERE m.data < floor($1) + 1) <> 0
+                THEN (sum(m.valor::numeric) FILTER (WHERE m.data < floor($1) + 1))::double precision
+                     / (sum(m.peso::numeric) FILTER (WHERE m.data < floor($1) + 1))::double precision
+           END,
+           CASE WHEN sum(m.peso::numeric) FILTER (WHERE m.data < floor($2) + 1) <> 0
+                THEN (sum(m.valor::numeric) FILTER (WHERE m.data < floor($2) + 1))::double precision
+                     / (sum(m.peso::numeric) FILTER (WHERE m.data < floor($2) + 1))::double precision
+           END
       FROM karve_mat.movimento_estoque m
      WHERE m.data < greatest(floor($1), floor($2)) + 1 AND m.peso > 0
      GROUP BY m.codigo_material, m.codigo_empresa

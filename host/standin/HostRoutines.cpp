@@ -234,7 +234,7 @@ void fnSaldoPeso(sqlite3_context* ctx, int, sqlite3_value** argv) {
                 break;
             peso.add(m.weight);
         }
-        resultOptional(ctx, peso.empty ? std::nullopt : std::optional<double>(peso.toDouble()));
+        resultOptional(ctx, peso.empty() ? std::nullopt : std::optional<double>(peso.toDouble()));
         return;
     }
     const auto key = std::make_tuple(int(StSaldoPeso), sqlite3_value_double(argv[0]),
@@ -289,7 +289,7 @@ void fnCustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv) {
             valor.add(m.quantity);
             peso.add(m.weight);
         }
-        resultOptional(ctx, !peso.empty && peso.toDouble() != 0.0
+        resultOptional(ctx, !peso.empty() && peso.toDouble() != 0.0
                                 ? std::optional<double>(valor.toDouble() / peso.toDouble())
                                 : std::nullopt);
         return;
@@ -703,12 +703,13 @@ int saldoEof(sqlite3_vtab_cursor* cur) {
 
 int saldoColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
     const StockMovementHistory::Sum& q = reinterpret_cast<SaldoCursor*>(cur)->quantidade;
-    if (column != 0 || q.empty)
+    qint64 whole = 0;
+    if (column != 0 || q.empty())
         sqlite3_result_null(ctx);
-    else if (q.isReal)
-        sqlite3_result_double(ctx, q.real);
+    else if (q.decimal.wholeTermsOnly() && q.decimal.toWhole(&whole))
+        sqlite3_result_int64(ctx, whole);
     else
-        sqlite3_result_int64(ctx, q.whole);
+        sqlite3_result_double(ctx, q.toDouble());
     return SQLITE_OK;
 }
 

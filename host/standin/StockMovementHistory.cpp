@@ -1,6 +1,7 @@
 #include "StockMovementHistory.h"
 
 #include <functional>
+#include <limits>
 
 namespace karve::standin {
 
@@ -8,8 +9,8 @@ namespace {
 
 enum { PairStatement, WarehouseStatement, CostPairStatement, CostCompanyStatement };
 
-// The cost ledger is read in the order of the index the cost routine's own
-// sum walks, so that its floating-point sums add the same terms in turn.
+// Sums are exact (DecimalSum), so the order the movements are read in does
+// not change them; the cost ledger is read by date, as the routine walks it.
 const char* const kSql[] = {
     "select data, codigo_empresa, quantidade, peso from karve_mat.movimento_estoque "
     "where codigo_almoxarifado = ?1 and codigo_material = ?2 order by data",
@@ -50,11 +51,17 @@ StockMovementHistory::Number StockMovementHistory::Number::of(sqlite3_stmt* st, 
 void StockMovementHistory::Sum::add(const Number& n) {
     if (n.isNull)
         return;
-    empty = false;
-    real += n.isReal ? n.real : static_cast<double>(n.whole);
-    isReal = isReal || n.isReal;
-    if (!isReal)
-        whole += n.whole;
+    if (n.isReal)
+        decimal.add(n.real);
+    else
+        decimal.add(static_cast<qint64>(n.whole));
+}
+
+double StockMovementHistory::Sum::toDouble() const {
+    double value = 0;
+    if (!decimal.toDouble(&value))
+        return decimal.count() > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return value;
 }
 
 std::size_t StockMovementHistory::PairHash::operator()(const std::pair<double, double>& k) const {

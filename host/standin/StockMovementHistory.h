@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DecimalSum.h"
+
 #include <QByteArray>
 #include <array>
 #include <optional>
@@ -32,17 +34,16 @@ public:
         static Number of(sqlite3_stmt* st, int column);
     };
 
-    // A sum as the server's SUM gives it: whole while every term is whole,
-    // otherwise every term added as a floating-point number in turn; empty
-    // (null) when no term was a number.
+    // A sum as the server's SUM gives it: the terms' decimals added exactly
+    // and rounded once (DecimalSum), so the balances do not depend on the
+    // order the movements are read in; empty (null) when no term was a number.
     struct Sum {
-        sqlite3_int64 whole = 0;
-        double real = 0;
-        bool isReal = false;
-        bool empty = true;
+        DecimalSum decimal;
 
         void add(const Number& n);
-        double toDouble() const { return isReal ? real : static_cast<double>(whole); }
+        bool empty() const { return decimal.count() == 0; }
+        // An exact sum beyond the range of doubles gives an infinity.
+        double toDouble() const;
     };
 
     // Rows whose date or company is not a number never match a numeric

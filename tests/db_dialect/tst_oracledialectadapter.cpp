@@ -47,6 +47,11 @@ void serverRewrite(QLatin1String mark) {
              QStringList{expected});
     QVERIFY(!OracleDialectAdapter::adapt(oracle).value(0).contains(mark));
 }
+
+// A sum of x as the server's statement adds it (exactSums looks at the form).
+QString serverSum(const QString& x) {
+    return QStringLiteral("CAST(sum(CAST((%1) AS numeric)) AS double precision)").arg(x);
+}
 } // namespace
 
 class TestOracleDialectAdapter : public QObject {
@@ -74,6 +79,8 @@ private Q_SLOTS:
     void valueListArrays();
     void greatestLeastNulls_data();
     void greatestLeastNulls();
+    void exactSums_data();
+    void exactSums();
     void longStatements_data();
     void longStatements();
 };
@@ -443,8 +450,8 @@ void TestOracleDialectAdapter::stockRoutineJoins_data() {
         << QStringLiteral("select \"karve_mat.custo_medio\"(10, :d, e.c) from t e");
     QTest::newRow("grouped") << QString(QStringLiteral("select sum(") + call +
                                         QStringLiteral(") from t e group by e.m"))
-                             << QString(QStringLiteral("select sum(") + called +
-                                        QStringLiteral(") from t e group by e.m"));
+                             << QString(QStringLiteral("select ") + serverSum(called) +
+                                        QStringLiteral(" from t e group by e.m"));
     QTest::newRow("star") << QString(QStringLiteral("select e.*, ") + call +
                                      QStringLiteral(" from t e"))
                           << QString(QStringLiteral("select e.*, ") + called +
@@ -496,35 +503,38 @@ void TestOracleDialectAdapter::conversionJoins_data() {
         << QString(QStringLiteral("select g, nvl(sum(") + call +
                    QStringLiteral("), 0) p from item i join nota n on n.id = i.n where n.s = 'F' "
                                   "group by g"))
-        << QString(QStringLiteral("select g, nvl(sum(") + product +
-                   QStringLiteral("), 0) p from item i join nota n on n.id = i.n ") + join +
+        << QString(QStringLiteral("select g, nvl(") + serverSum(product) +
+                   QStringLiteral(", 0) p from item i join nota n on n.id = i.n ") + join +
                    QStringLiteral("where n.s = 'F' group by g"));
     QTest::newRow("sum of a block in a WITH")
         << QString(QStringLiteral("with c as (select sum(") + call +
                    QStringLiteral(") p from item i) select p from c"))
-        << QString(QStringLiteral("with c as (select sum(") + product +
-                   QStringLiteral(") p from item i ") + join + QStringLiteral(") select p from c"));
+        << QString(QStringLiteral("with c as (select ") + serverSum(product) +
+                   QStringLiteral(" p from item i ") + join + QStringLiteral(") select p from c"));
     // Each of these keeps calling the routine per row.
     QTest::newRow("outside a sum")
         << QString(QStringLiteral("select ") + call + QStringLiteral(" from item i"))
         << QString(QStringLiteral("select ") + called + QStringLiteral(" from item i"));
     QTest::newRow("part of a sum's argument")
         << QString(QStringLiteral("select sum(1 + ") + call + QStringLiteral(") from item i"))
-        << QString(QStringLiteral("select sum(1 + ") + called + QStringLiteral(") from item i"));
+        << QString(QStringLiteral("select ") + serverSum(QStringLiteral("1 + ") + called) +
+                   QStringLiteral(" from item i"));
     QTest::newRow("key not a column")
         << QStringLiteral("select sum(karve_mat.pkg_conta_corrente_estoque.quantidade_convertida("
                           "10, i.q, i.u)) from item i")
-        << QStringLiteral("select sum(\"karve_mat.pkg_conta_corrente_estoque."
-                          "quantidade_convertida\"(10, i.q, i.u)) from item i");
+        << QString(QStringLiteral("select ") +
+                   serverSum(QStringLiteral("\"karve_mat.pkg_conta_corrente_estoque."
+                                            "quantidade_convertida\"(10, i.q, i.u)")) +
+                   QStringLiteral(" from item i"));
     QTest::newRow("comma join") << QString(QStringLiteral("select sum(") + call +
                                            QStringLiteral(") from item i, nota n"))
-                                << QString(QStringLiteral("select sum(") + called +
-                                           QStringLiteral(") from item i, nota n"));
+                                << QString(QStringLiteral("select ") + serverSum(called) +
+                                           QStringLiteral(" from item i, nota n"));
     QTest::newRow("keys of an enclosing query")
         << QString(QStringLiteral("select (select sum(") + call +
                    QStringLiteral(") from nota n) from item i"))
-        << QString(QStringLiteral("select (select sum(") + called +
-                   QStringLiteral(") from nota n) from item i"));
+        << QString(QStringLiteral("select (select ") + serverSum(called) +
+                   QStringLiteral(" from nota n) from item i"));
 }
 
 // On the server a unit conversion summed over a block's rows joins the
@@ -635,6 +645,65 @@ void TestOracleDialectAdapter::greatestLeastNulls_data() {
 // host; the stand-in's own functions already are.
 void TestOracleDialectAdapter::greatestLeastNulls() {
     serverRewrite(QLatin1String("unnest"));
+}
+
+void TestOracleDialectAdapter::exactSums_data() {
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QStringList>("pieces"); // each in the server's text, in this order
+    QTest::addColumn<int>("decimalSums");    // sums of numeric in it
+    QTest::newRow("a sum") << QStringLiteral("select SUM(v.a + 1) s from t v group by v.g")
+                           << QStringList{QStringLiteral(
+                                  "select CAST(sum(CAST((v.a + 1) AS numeric)) AS double "
+                                  "precision) s from t v group by v.g")}
+                           << 1;
+    QTest::newRow("distinct terms")
+        << QStringLiteral("select sum(distinct v.a) from t v")
+        << QStringList{QStringLiteral("select CAST(sum(DISTINCT CAST((v.a) AS numeric)) AS double "
+                                      "precision) from t v")}
+        << 1;
+    QTest::newRow("over a window: the clause inside")
+        << QStringLiteral("select round(sum(v.a) over (partition by v.g), 3) from t v")
+        << QStringList{QStringLiteral("select round(CAST(sum(CAST((v.a) AS numeric)) over "
+                                      "(partition by v.g) AS double precision), 3) from t v")}
+        << 1;
+    QTest::newRow("a sum inside a sum's argument")
+        << QStringLiteral("select sum(sum(v.a)) over () from t v group by v.g")
+        << QStringList{QStringLiteral("select CAST(sum(CAST((CAST(sum(CAST((v.a) AS numeric)) AS "
+                                      "double precision)) AS numeric)) over () AS double "
+                                      "precision) from t v group by v.g")}
+        << 2;
+    QTest::newRow("an average: the exact sum over the count")
+        << QStringLiteral("select avg(v.a) from t v")
+        << QStringList{QStringLiteral("select (\"ora_div\"(CAST(sum(CAST((v.a) AS numeric)) AS "
+                                      "double precision), nullif(count((v.a)), 0))) from t v")}
+        << 1;
+    // Not the aggregate: a column or a qualified name.
+    QTest::newRow("a column named sum")
+        << QStringLiteral("select v.sum from t v")
+        << QStringList{QStringLiteral("select v.sum from t v")} << 0;
+    QTest::newRow("a routine named sum") << QStringLiteral("select x.sum(v.a) from t v")
+                                         << QStringList{QStringLiteral("\"x.sum\"(v.a)")} << 0;
+}
+
+// On the server every sum adds the terms' decimals, as the stand-in's sum
+// does; the stand-in's own statement keeps SUM, which it replaces itself.
+void TestOracleDialectAdapter::exactSums() {
+    QFETCH(QString, oracle);
+    QFETCH(QStringList, pieces);
+    QFETCH(int, decimalSums);
+    for (const auto target :
+         {OracleDialectAdapter::Target::Postgres, OracleDialectAdapter::Target::PostgresPerCall}) {
+        const QStringList adapted = OracleDialectAdapter::adapt(oracle, target);
+        QCOMPARE(adapted.size(), 1);
+        const QString& server = adapted.first();
+        qsizetype at = 0;
+        for (const QString& piece : pieces) {
+            at = server.indexOf(piece, at);
+            QVERIFY2(at >= 0, qPrintable(piece + QStringLiteral(" not in ") + server));
+        }
+        QCOMPARE(server.count(QLatin1String("AS numeric)")), decimalSums);
+    }
+    QVERIFY(!OracleDialectAdapter::adapt(oracle).value(0).contains(QLatin1String("numeric")));
 }
 
 namespace {

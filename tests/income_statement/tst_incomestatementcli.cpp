@@ -572,7 +572,9 @@ void TestIncomeStatementCli::csvCells() {
     const QStringList cells = tail.split(QLatin1Char(','));
     // Columns after the quoted name line up from the end.
     const QString cell = cells.at(cells.size() - (header.size() - valueColumn));
-    QCOMPARE(cell, QString::number(stock, 'g', QLocale::FloatingPointShortest));
+    // As the server prints it (15 significant digits); the exact sum of the
+    // three values has fewer, so the text reads back as the same double.
+    QCOMPARE(cell, QString::number(stock, 'g', 15));
     QCOMPARE(cell.toDouble(), stock);
 }
 

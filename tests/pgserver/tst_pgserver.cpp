@@ -15,9 +15,11 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <unistd.h>
 
 using karve::db::OracleDialectAdapter;
@@ -605,11 +607,101 @@ private Q_SLOTS:
         QCOMPARE(differing, 0);
     }
 
-    // A large table's sum of doubles comes out the same whatever other
-    // sessions do: another program's read of the table that was cut short
-    // leaves the server's shared read position in its middle, and a read
-    // split among parallel workers adds in no fixed order. Every read of
-    // this module's sessions adds in the table's own order.
+    // SUM and AVG add the decimals of their terms exactly, as the host's
+    // server adds its numbers: one answer whatever order the rows are read
+    // in, bit for bit the same on both engines.
+    void sumsAddExactDecimalsOnBothEngines_data() {
+        QTest::addColumn<QStringList>("terms");
+        QTest::addColumn<double>("sum");
+        const auto texts = [](std::initializer_list<const char*> t) {
+            QStringList out;
+            for (const char* v : t)
+                out << QString::fromLatin1(v);
+            return out;
+        };
+        QTest::newRow("1e16 + 1 - 1e16") << texts({"1e16", "1", "-1e16"}) << 1.0;
+        QTest::newRow("0.1 ten times") << QStringList(10, QStringLiteral("0.1")) << 1.0;
+        QTest::newRow("0.1 + 0.2 - 0.3") << texts({"0.1", "0.2", "-0.3"}) << 0.0;
+        QTest::newRow("nulls left out") << texts({"null", "2.5", "null", "0.7"}) << 3.2;
+        QTest::newRow("large and tiny") << texts({"1e20", "1e-10", "-1e20"}) << 1e-10;
+        QTest::newRow("thirds") << texts({"0.333333333333333", "0.333333333333333",
+                                          "0.333333333333333"})
+                                << 0.999999999999999;
+        // 1,000 amounts of two decimals, in shuffled order, to 101,061.46.
+        QStringList amounts;
+        qint64 cents = 0;
+        for (int i = 0; i < 999; ++i) {
+            const qint64 c = (i * 7919) % 20011 + 1;
+            cents += c;
+            amounts << QString::number(static_cast<double>(c) / 100.0, 'f', 2);
+        }
+        amounts << QString::number(static_cast<double>(10106146 - cents) / 100.0, 'f', 2);
+        std::mt19937 random(4);
+        std::shuffle(amounts.begin(), amounts.end(), random);
+        QTest::newRow("1,000 amounts") << amounts << 101061.46;
+    }
+    void sumsAddExactDecimalsOnBothEngines() {
+        QFETCH(QStringList, terms);
+        QFETCH(double, sum);
+        // The average is the exact sum, rounded, divided by the count.
+        const double average =
+            sum / static_cast<double>(terms.size() - terms.count(QStringLiteral("null")));
+        QList<const Engine*> engines{&m_standIn};
+        if (m_haveServer)
+            engines << &m_server;
+        // The column holds no null: 999 stands for one.
+        const QString rows =
+            QStringLiteral("(select nullif(m.peso, 999) peso from karve_mat.movimento_estoque m "
+                           "where m.codigo_almoxarifado = 9 order by m.sequencial_movimento %1) r");
+        for (const Engine* e : engines) {
+            exec(e->alias(), QStringLiteral("delete from karve_mat.movimento_estoque "
+                                            "where codigo_almoxarifado = 9"));
+            for (int i = 0; i < terms.size(); ++i)
+                exec(e->alias(),
+                     QStringLiteral("insert into karve_mat.movimento_estoque "
+                                    "(sequencial_movimento, codigo_empresa, codigo_almoxarifado, "
+                                    "codigo_material, data, quantidade, peso, valor) "
+                                    "values (%1, 1, 9, 90, 46000, 0, %2, 0)")
+                         .arg(1000 + i)
+                         .arg(terms.at(i) == QLatin1String("null") ? QStringLiteral("999")
+                                                                   : terms.at(i)));
+            for (const char* order : {"", "desc"}) {
+                karve::db::Query q;
+                q.setDatabaseName(e->alias());
+                q.setSqlText(QStringLiteral("select sum(r.peso), avg(r.peso), sum(-0.0 * r.peso) "
+                                            "from ") +
+                             rows.arg(QLatin1String(order)));
+                q.open();
+                // The same sum over a window (the frame is the whole partition).
+                karve::db::Query w;
+                w.setDatabaseName(e->alias());
+                w.setSqlText(QStringLiteral(
+                    "select max(w.s) from (select sum(nullif(m.peso, 999)) over (partition by "
+                    "m.codigo_material) s from karve_mat.movimento_estoque m "
+                    "where m.codigo_almoxarifado = 9) w"));
+                w.open();
+                const double got[4] = {q.field(0)->asFloat(), q.field(1)->asFloat(),
+                                       q.field(2)->asFloat(), w.field(0)->asFloat()};
+                const double want[4] = {sum, average, 0.0, sum};
+                for (int i = 0; i < 4; ++i)
+                    QVERIFY2(std::memcmp(&got[i], &want[i], sizeof(double)) == 0,
+                             qPrintable(QStringLiteral("%1, column %2, order %3: %4 instead of %5")
+                                            .arg(e->alias())
+                                            .arg(i)
+                                            .arg(QLatin1String(order))
+                                            .arg(got[i], 0, 'g', 17)
+                                            .arg(want[i], 0, 'g', 17)));
+            }
+            exec(e->alias(), QStringLiteral("delete from karve_mat.movimento_estoque "
+                                            "where codigo_almoxarifado = 9"));
+        }
+    }
+
+    // A large table's sum comes out the same whatever other sessions do:
+    // another program's read of the table that was cut short leaves the
+    // server's shared read position in its middle, and a read split among
+    // parallel workers adds in no fixed order. The module's sums are the
+    // exact sum of the decimals, whatever order the rows come in.
     void largeSumsDoNotDependOnOtherSessions() {
         if (!m_haveServer)
             QSKIP("KARVE_TEST_PG_URI is not set");
@@ -622,10 +714,10 @@ private Q_SLOTS:
             QStringLiteral("CREATE TABLE public.soma_ordem AS SELECT sin(i) * 10 ^ (i % 13) AS x, "
                            "repeat('x', 120) AS pad FROM generate_series(1, 400000) i")));
         QVERIFY(other.exec(QStringLiteral("ANALYZE public.soma_ordem")));
-        // The sum in the table's order, in the shortest text that reads back
-        // as the same double.
+        // The exact decimal sum, in the shortest text that reads back as the
+        // same double.
         QString text;
-        QVERIFY(other.exec(QStringLiteral("SELECT sum(x ORDER BY ctid) FROM public.soma_ordem"),
+        QVERIFY(other.exec(QStringLiteral("SELECT sum(x::numeric)::float8 FROM public.soma_ordem"),
                            &text));
         bool read = false;
         const double inOrder = text.toDouble(&read);

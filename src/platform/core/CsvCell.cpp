@@ -1,6 +1,5 @@
 #include "CsvCell.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace karve {
@@ -10,8 +9,9 @@ QString CsvCell::of(const QVariant& v) {
         return QString();
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         const double d = v.toDouble();
-        return std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest)
-                                : QString();
+        // As the server prints a number: at most 15 significant digits, so
+        // the last binary digits of a sum never show, and never "-0".
+        return std::isfinite(d) ? QString::number(d + 0.0, 'g', 15) : QString();
     }
     QString text = v.toString();
     // A spreadsheet takes a cell starting with these as a formula.

@@ -108,13 +108,9 @@ void PostgresConnector::open(Connection& connection, const QString& qtName,
     // sorts and groupings it runs should stay in memory.
     run(db, QStringLiteral("SET jit TO off"));
     run(db, QStringLiteral("SET work_mem TO '64MB'"));
-    // Sums of doubles depend on the order rows are added in. A large table
-    // read from where another session's read (or a cancelled one) left off,
-    // or split among parallel workers, would change a figure's last digits
-    // with what others are doing: every read starts at the table's start,
-    // in this session alone.
-    run(db, QStringLiteral("SET synchronize_seqscans TO off"));
-    run(db, QStringLiteral("SET max_parallel_workers_per_gather TO 0"));
+    // Sums add exact decimals (the adapter's SUM), so neither a read that
+    // starts where another session's left off nor parallel workers change a
+    // figure: the server's defaults for both stay.
     run(db, QStringLiteral("SELECT karve.inicia_sessao(?)"), {connection.userName()});
     connection.setHasRoutineSets(
         exists(db, QStringLiteral("SELECT to_regprocedure('karve.\"karve_mat.saldos_anteriores\""

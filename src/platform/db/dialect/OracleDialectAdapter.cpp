@@ -787,6 +787,17 @@ void conversionJoins(Tokens& t) {
 
 // ---- PostgreSQL: number checks -----------------------------------------------
 
+// The ')' of a call of the built-in `word` whose name is at i (not a
+// qualified name's last part), or -1.
+int builtInCall(const Tokens& t, int i, const char* word) {
+    if (!isWord(t.at(i), word) || (i > 0 && isPunct(t.at(i - 1), '.')))
+        return -1;
+    const int open = nextSig(t, i);
+    if (open >= t.size() || !isPunct(t.at(open), '('))
+        return -1;
+    return matchClose(t, open, t.size());
+}
+
 // "to_number(c) IS NOT NULL" on a column only asks whether the text is a number
 // (to_number fails when it is not). Plain digits, the common case, are told
 // by the pattern alone, without converting them; anything else still goes
@@ -797,12 +808,8 @@ void numberChecks(Tokens& t) {
     out.reserve(t.size());
     for (int i = 0; i < t.size(); ++i) {
         out.append(t.at(i));
-        if (!isWord(t.at(i), "TO_NUMBER") || (i > 0 && isPunct(t.at(i - 1), '.')))
-            continue;
         const int open = nextSig(t, i);
-        if (open >= t.size() || !isPunct(t.at(open), '('))
-            continue;
-        const int close = matchClose(t, open, t.size());
+        const int close = builtInCall(t, i, "TO_NUMBER");
         if (close < 0)
             continue;
         const int is = nextSig(t, close);
@@ -963,6 +970,59 @@ void greatestLeastNulls(Tokens& t) {
                                "karve_g(karve_v))")
                     .arg(answer, greatest ? QStringLiteral("greatest") : QStringLiteral("least"),
                          text(t.mid(open + 1, close - open - 1)))));
+    }
+}
+
+// ---- PostgreSQL: sums of decimals -------------------------------------------
+
+// SUM and AVG add the terms' decimals (a double as its 15-digit decimal,
+// which is the server's own conversion to numeric) exactly and round once,
+// so the result depends neither on the order of the rows nor on the plan,
+// and equals the stand-in's (its sum and avg add the same decimals). AVG is
+// that sum divided by the count, as a double (null without terms, never a
+// division by zero). Scanned from the end, so a sum inside another's
+// argument is rewritten first. (Adding amounts as whole millionths in
+// bigint was tried: the argument then appears nine times, and in the
+// statement's sums of several columns that cost more than the casts.)
+QString exactSum(const QString& x, const QString& quantifier, const QString& over) {
+    return QStringLiteral("CAST(sum(%1CAST(%2 AS numeric))%3 AS double precision)")
+        .arg(quantifier, x, over);
+}
+
+void exactSums(Tokens& t) {
+    for (int i = t.size() - 1; i >= 0; --i) {
+        const bool average = isWord(t.at(i), "AVG");
+        const int open = nextSig(t, i);
+        const int close = builtInCall(t, i, average ? "AVG" : "SUM");
+        if (close < 0)
+            continue;
+        int argument = nextSig(t, open);
+        QString quantifier;
+        if (argument < close &&
+            (isWord(t.at(argument), "DISTINCT") || isWord(t.at(argument), "ALL"))) {
+            quantifier = upperWord(t.at(argument)) + QLatin1Char(' ');
+            argument = nextSig(t, argument);
+        }
+        if (argument >= close)
+            continue;
+        int last = close;
+        QString over;
+        const int overWord = nextSig(t, close);
+        if (overWord < t.size() && isWord(t.at(overWord), "OVER")) {
+            const int window = nextSig(t, overWord);
+            last = window < t.size() && isPunct(t.at(window), '(')
+                       ? matchClose(t, window, t.size())
+                       : (window < t.size() && isName(t.at(window)) ? window : -1);
+            if (last < 0)
+                continue;
+            over = QLatin1Char(' ') + text(t.mid(overWord, last - overWord + 1));
+        }
+        const QString x =
+            QLatin1Char('(') + text(t.mid(argument, close - argument)) + QLatin1Char(')');
+        QString sum = exactSum(x, quantifier, over);
+        if (average)
+            sum = QStringLiteral("(%1 / nullif(count(%2%3)%4, 0))").arg(sum, quantifier, x, over);
+        replaceRange(t, i, last, lex(sum));
     }
 }
 
@@ -1392,6 +1452,7 @@ QString adaptStatement(Tokens t, OracleDialectAdapter::Target target) {
         numberChecks(t);
         valueListArrays(t);
         greatestLeastNulls(t);
+        exactSums(t);
     }
     decodeToCase(t);
     return renderLevel(t, 0, t.size(), target == OracleDialectAdapter::Target::Sqlite);

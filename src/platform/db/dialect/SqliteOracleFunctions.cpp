@@ -1,6 +1,7 @@
 #include "SqliteOracleFunctions.h"
 
 #include "DateTimeValue.h"
+#include "DecimalSum.h"
 #include "Exception.h"
 #include "OracleFormat.h"
 
@@ -587,6 +588,109 @@ void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
+// SUM and AVG as the server adds its decimal numbers (DecimalSum): exact
+// and independent of the order the rows come in. They replace SQLite's own
+// under the same names, window use included, so the host's routines on the
+// connection add that way too. SUM stays whole while every term is whole,
+// as SQLite's does.
+// SQLite's aggregate memory is aligned for 8 bytes, a DecimalSum needs 16:
+// the context holds a pointer to one.
+struct SumState {
+    karve::DecimalSum* decimal;
+    karve::DecimalSum& sum() { return *decimal; }
+};
+
+SumState* sumState(sqlite3_context* ctx, bool create) {
+    auto* state =
+        static_cast<SumState*>(sqlite3_aggregate_context(ctx, create ? sizeof(SumState) : 0));
+    if (state && !state->decimal)
+        state->decimal = new karve::DecimalSum();
+    return state;
+}
+
+void sumTerm(sqlite3_context* ctx, sqlite3_value* v, bool add) {
+    // Text counts as the number it reads as, as in SQLite's own sum.
+    const int type = sqlite3_value_numeric_type(v);
+    if (type == SQLITE_NULL)
+        return;
+    SumState* state = sumState(ctx, true);
+    if (!state) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (type == SQLITE_INTEGER) {
+        const qint64 n = sqlite3_value_int64(v);
+        add ? state->sum().add(n) : state->sum().remove(n);
+    } else {
+        const double d = sqlite3_value_double(v);
+        add ? state->sum().add(d) : state->sum().remove(d);
+    }
+}
+
+// A wide sum allocates: no exception may leave a SQLite callback.
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    try {
+        sumTerm(ctx, argv[0], true);
+    } catch (...) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    try {
+        sumTerm(ctx, argv[0], false);
+    } catch (...) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+const char* const kNumericOverflow = "ORA-01426: numeric overflow";
+
+void sumResult(sqlite3_context* ctx, bool average) {
+    SumState* state = sumState(ctx, false);
+    if (!state || state->sum().count() == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const karve::DecimalSum& sum = state->sum();
+    qint64 whole = 0;
+    double value = 0;
+    if (!average && sum.wholeTermsOnly() && sum.toWhole(&whole))
+        sqlite3_result_int64(ctx, whole);
+    else if (!sum.toDouble(&value))
+        sqlite3_result_error(ctx, kNumericOverflow, -1);
+    else
+        sqlite3_result_double(ctx, average ? value / static_cast<double>(sum.count()) : value);
+}
+
+void sumValue(sqlite3_context* ctx) {
+    sumResult(ctx, false);
+}
+
+void averageValue(sqlite3_context* ctx) {
+    sumResult(ctx, true);
+}
+
+template <void (*Value)(sqlite3_context*)> void currentValue(sqlite3_context* ctx) {
+    try {
+        Value(ctx);
+    } catch (...) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+template <void (*Value)(sqlite3_context*)> void finalValue(sqlite3_context* ctx) {
+    try {
+        Value(ctx);
+    } catch (...) {
+        sqlite3_result_error_nomem(ctx);
+    }
+    if (SumState* state = sumState(ctx, false)) {
+        delete state->decimal;
+        state->decimal = nullptr;
+    }
+}
+
 struct FunctionDef {
     const char* name;
     int argCount;
@@ -655,6 +759,19 @@ void SqliteOracleFunctions::install(sqlite3* db, const Settings& settings) {
                                          nullptr, nullptr),
               f.name);
     }
+    struct Aggregate {
+        const char* name;
+        void (*value)(sqlite3_context*);
+        void (*final)(sqlite3_context*);
+    };
+    for (const Aggregate& a :
+         {Aggregate{"sum", currentValue<sumValue>, finalValue<sumValue>},
+          Aggregate{"avg", currentValue<averageValue>, finalValue<averageValue>}})
+        check(db,
+              sqlite3_create_window_function(db, a.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                             nullptr, sumStep, a.final, a.value, sumInverse,
+                                             nullptr),
+              a.name);
     // SQLite frees the copy when the function is replaced or the connection closes.
     check(db,
           sqlite3_create_function_v2(db, "user", 0, SQLITE_UTF8, new Settings(settings),

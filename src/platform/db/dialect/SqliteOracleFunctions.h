@@ -8,7 +8,8 @@ namespace karve::db {
 
 // The Oracle built-in functions that adapted statements call, registered on a
 // SQLite connection under their plain names (overriding SQLite's own upper,
-// lower, substr, round and trunc), plus "ora_div", "decode_eq", "sysdate" and
+// lower, substr, round and trunc, and its sum and avg, which add exact
+// decimals as the server does), plus "ora_div", "decode_eq", "sysdate" and
 // "user", which adapted statements call in place of operators and pseudo-columns.
 // A function that fails reports the server's message ("ORA-01476: divisor is
 // equal to zero", "ORA-01722: invalid number", ...).

@@ -2,6 +2,7 @@
 
 #include "ComparativeColumnLimit.h"
 #include "ComparativeData.h"
+#include "DecimalSum.h"
 #include "Exception.h"
 #include "IncomeStatementData.h"
 #include "ReadSnapshot.h"
@@ -148,22 +149,30 @@ ComparativeStatement::buildLines(const QList<IncomeStatementFigures>& columns, b
             values[c] += rows.value(r, QStringLiteral("VALOR")).toDouble();
         }
     }
+    // A cost object's line is the sum of its accounts, added as the server
+    // adds (exact decimals, one rounding).
     const ExpenseKey* object = nullptr;
     qsizetype objectLine = -1;
+    QList<DecimalSum> objectSums;
+    const auto closeObject = [&] {
+        for (int c = 0; objectLine >= 0 && c < objectSums.size(); ++c)
+            objectSums.at(c).toDouble(&lines[objectLine].values[c]);
+    };
     for (const auto& [key, values] : expenses) {
         if (byCostObject && (!object || compareNullsLast(object->objectCode, key.objectCode) != 0 ||
                              object->objectName != key.objectName)) {
+            closeObject();
             object = &key;
             objectLine = lines.size();
+            objectSums = QList<DecimalSum>(columns.size());
             lines << line(Kind::CostObject, objectCaption(key), QList<double>(columns.size(), 0.0));
         }
-        if (objectLine >= 0) {
-            for (int c = 0; c < values.size(); ++c)
-                lines[objectLine].values[c] += values.at(c);
-        }
+        for (int c = 0; objectLine >= 0 && c < values.size(); ++c)
+            objectSums[c].add(values.at(c));
         lines << line(Kind::Expense, accountCaption(key), values,
                       StatementFigureKey::expense(key.accountCode, key.objectCode));
     }
+    closeObject();
     lines << line(Kind::ExpenseTotal, QStringLiteral("TOTAL DAS DESPESAS"),
                   each(&IncomeStatementFigures::totalExpenses))
           << line(Kind::Result, QStringLiteral("LUCRO LIQUIDO NO PERÍODO"),

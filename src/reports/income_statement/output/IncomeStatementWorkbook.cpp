@@ -1,6 +1,8 @@
 #include "IncomeStatementWorkbook.h"
 
 #include "ComparativeStatement.h"
+#include "DecimalSum.h"
+#include "StatementText.h"
 
 #include "XlsStyledBook.h"
 
@@ -94,19 +96,19 @@ void writeLines(xlsx::XlsStyledBook& book, int sheet, int headerRow,
         book.setText(sheet, row, 0, l.caption, caption);
         col = 1;
         for (int c = 0; c < columns; ++c)
-            book.setNumber(sheet, row, col++, l.values.at(c),
+            book.setNumber(sheet, row, col++, StatementText::serverValue(l.values.at(c)),
                            numberStyle(IncomeStatementWorkbook::kMoney, strong));
         if (comparative) {
             for (int c = 0; c < columns; ++c, ++col) {
                 if (l.vertical.at(c))
-                    book.setNumber(sheet, row, col, *l.vertical.at(c),
+                    book.setNumber(sheet, row, col, StatementText::serverValue(*l.vertical.at(c)),
                                    numberStyle(IncomeStatementWorkbook::kPercent, strong));
             }
             for (int c = 0; c < columns; ++c) {
                 if (!compared(c))
                     continue;
                 if (l.horizontal.at(c))
-                    book.setNumber(sheet, row, col, *l.horizontal.at(c),
+                    book.setNumber(sheet, row, col, StatementText::serverValue(*l.horizontal.at(c)),
                                    numberStyle(IncomeStatementWorkbook::kPercent, strong));
                 ++col;
             }
@@ -122,12 +124,13 @@ void writeLines(xlsx::XlsStyledBook& book, int sheet, int headerRow,
     for (const auto& [caption, field] : closing) {
         book.setText(sheet, row, 0, QString::fromUtf8(caption), bold());
         for (int c = 0; c < columns; ++c)
-            book.setNumber(sheet, row, 1 + c,
-                           s.columns()
-                               .at(c)
-                               .query(IncomeStatementFigures::LucroLiquido)
-                               .first(QString::fromLatin1(field)),
-                           numberStyle(IncomeStatementWorkbook::kMoney, true));
+            book.setNumber(
+                sheet, row, 1 + c,
+                StatementText::serverValue(s.columns()
+                                               .at(c)
+                                               .query(IncomeStatementFigures::LucroLiquido)
+                                               .first(QString::fromLatin1(field))),
+                numberStyle(IncomeStatementWorkbook::kMoney, true));
         ++row;
     }
 }
@@ -164,19 +167,25 @@ void writeGroups(xlsx::XlsStyledBook& book, int sheet, const IncomeStatementFigu
     book.setText(sheet, 2, 1, QStringLiteral("Grupos"), bold());
     const QueryRows& rows = f.query(IncomeStatementFigures::Relatorio);
     int row = 3;
-    double totals[12] = {};
+    // Totals as the server adds: exact decimals, one rounding.
+    DecimalSum totals[12];
     for (int r = 0; r < rows.rows.size(); ++r, ++row) {
         book.setNumber(sheet, row, 0, rows.value(r, QStringLiteral("CODIGO_GRUPO")).toDouble());
         book.setText(sheet, row, 1, rows.value(r, QStringLiteral("NOME_GRUPO")).toString());
         for (int c = 0; c < 12; ++c) {
             const double v = rows.value(r, QString::fromLatin1(columns[c].field)).toDouble();
-            totals[c] += v;
-            book.setNumber(sheet, row, 2 + c, v, numberStyle(*columns[c].format));
+            totals[c].add(v);
+            book.setNumber(sheet, row, 2 + c, StatementText::serverValue(v),
+                           numberStyle(*columns[c].format));
         }
     }
     book.setText(sheet, row, 1, QStringLiteral("TOTAL"), bold());
-    for (int c = 0; c < 12; ++c)
-        book.setNumber(sheet, row, 2 + c, totals[c], numberStyle(*columns[c].format, true));
+    for (int c = 0; c < 12; ++c) {
+        double total = 0;
+        totals[c].toDouble(&total);
+        book.setNumber(sheet, row, 2 + c, StatementText::serverValue(total),
+                       numberStyle(*columns[c].format, true));
+    }
     book.fitColumns(sheet);
     book.freezePanes(sheet, 3, 2);
 }

@@ -4,10 +4,18 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <cmath>
 
 namespace karve::reports {
+
+namespace {
+
+// The server has no negative zero; 15 significant digits are what it holds.
+QString number(double d) {
+    return QString::number(d + 0.0, 'g', 15);
+}
+
+} // namespace
 
 QString StatementText::jsonString(const QString& text) {
     // QJsonDocument escapes exactly as JSON wants; reuse it for one string.
@@ -24,7 +32,7 @@ QString StatementText::jsonValue(const QVariant& v) {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             return QStringLiteral("null");
-        return QString::number(d, 'g', 15);
+        return number(d);
     }
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -34,6 +42,12 @@ QString StatementText::jsonValue(const QVariant& v) {
     default:
         return jsonString(v.toString());
     }
+}
+
+double StatementText::serverValue(double value) {
+    if (!std::isfinite(value))
+        return value;
+    return number(value).toDouble();
 }
 
 QString StatementText::csvCell(const QVariant& v) {
