@@ -149,10 +149,24 @@ void OutputFile::check(const QString& path, const QStringList& protectedFolders)
 }
 
 void OutputFile::write(const QString& path, const QByteArray& bytes) {
+    bool given = false;
+    write(path, [&](QByteArray& piece) {
+        if (given)
+            return false;
+        piece = bytes;
+        given = true;
+        return true;
+    });
+}
+
+void OutputFile::write(const QString& path, const std::function<bool(QByteArray&)>& nextPiece) {
     const Kind kind = isStandardOutput(path) ? Kind::Stream : kindOf(path);
+    QByteArray bytes;
     if (kind == Kind::Stream) {
         // A pipe or a device has no "beside": it gets the bytes as they come.
-        StreamTarget(path).write(bytes.constData(), bytes.size());
+        StreamTarget target(path);
+        while (nextPiece(bytes))
+            target.write(bytes.constData(), bytes.size());
         return;
     }
     if (kind != Kind::Missing && kind != Kind::Regular)
@@ -162,22 +176,27 @@ void OutputFile::write(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                             .arg(name, file.errorString()));
-    // A disk that fills takes part of a write without an error; the next
-    // write of the rest is the one that says why.
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0)
-            break;
-        written += n;
+    auto fail = [&](const QString& why) {
+        file.cancelWriting();
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(name, why));
+    };
+    while (nextPiece(bytes)) {
+        // A disk that fills takes part of a write without an error; the next
+        // write of the rest is the one that says why.
+        qint64 written = 0;
+        while (written < bytes.size()) {
+            const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        if (written != bytes.size())
+            fail(file.errorString());
     }
     // A small output sits in the buffer until the flush; a full disk only
     // shows there, so the flush is checked before anything replaces the file.
-    if (written != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(name, why));
-    }
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        fail(file.errorString());
     if (!file.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                             .arg(name, file.errorString()));

@@ -25,6 +25,7 @@ struct DetailColumn {
     QString name;                    // a stable key: "data", "valor", ...
     std::array<QString, 3> captions; // Portuguese, Spanish, English
     bool numeric = false;            // a number (else a text or a date)
+    bool date = false;               // a day, given as a QDate
     bool summed = false;             // the foot line adds it up
     int decimals = 2;                // for numbers
 
