@@ -149,6 +149,14 @@ void TestDetailCli::csvAndWorkbook() {
     QVERIFY(lines.first().startsWith("empresa,filial,data,"));
     QVERIFY(lines.last().startsWith("Total,"));
     QCOMPARE(lines.last().split(',').last().toDouble(), sum);
+    // The March return subtracts: its numbers are negative numbers, not texts.
+    QList<QByteArray> returns;
+    for (const QByteArray& line : lines)
+        if (line.contains("Devolu"))
+            returns << line;
+    QCOMPARE(returns.size(), 1);
+    QVERIFY2(returns.first().contains(",-") && !returns.first().contains(",'-"),
+             returns.first().constData());
 
     // A workbook: numbers as numbers, the sum on the foot line.
     const QString path = m_dir.filePath(QStringLiteral("detalhe.xlsx"));

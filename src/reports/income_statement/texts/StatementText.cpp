@@ -43,6 +43,10 @@ QString StatementText::csvCell(const QVariant& v) {
         return std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest)
                                 : QString();
     }
+    // A whole number is a number too: "-3" must not read as a defused formula.
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+        v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong)
+        return QString::number(v.toLongLong());
     QString text = v.toString();
     // A spreadsheet takes a cell starting with these as a formula.
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
