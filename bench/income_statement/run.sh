@@ -6,7 +6,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="${KARVE_BUILD_DIR:-$ROOT/build-bench}"
 SCALE="${1:-10}"
-# The program to run: bench_income_statement (default) or bench_comparative.
+# The program to run: bench_income_statement (default), bench_comparative or
+# bench_detail (the drill-down against the statement).
 BENCH="${BENCH:-bench_income_statement}"
 AS_OF="${AS_OF:-31/12/2025}"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVE_BUILD_TESTS=OFF >/dev/null

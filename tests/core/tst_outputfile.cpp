@@ -152,6 +152,32 @@ private Q_SLOTS:
         QCOMPARE(contents(path), QByteArray("later"));
     }
 
+    // Written piece by piece, the file is replaced only once the last piece
+    // came; a producer that fails halfway leaves the earlier file alone.
+    void piecesReplaceOnlyWhenComplete() {
+        const QString path = m_dir.filePath(QStringLiteral("pieces.csv"));
+        put(path, "earlier");
+        int given = 0;
+        QVERIFY_THROWS_EXCEPTION(karve::Exception, OutputFile::write(path, [&](QByteArray& piece) {
+                                     if (given == 2)
+                                         throw karve::Exception(QStringLiteral("stopped"));
+                                     piece = QByteArray(100000, 'a' + char(given++));
+                                     return true;
+                                 }));
+        QCOMPARE(contents(path), QByteArray("earlier"));
+        QCOMPARE(
+            QDir(m_dir.path()).entryList({QStringLiteral("pieces*")}, QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("pieces.csv")});
+        given = 0;
+        OutputFile::write(path, [&](QByteArray& piece) {
+            if (given == 3)
+                return false;
+            piece = QByteArray(1, 'a' + char(given++));
+            return true;
+        });
+        QCOMPARE(contents(path), QByteArray("abc"));
+    }
+
     void fullDeviceFails() {
         if (!QFile::exists(QStringLiteral("/dev/full")))
             QSKIP("no /dev/full here");

@@ -922,6 +922,30 @@ private Q_SLOTS:
     // aborted; ending the snapshot ends it without a second ROLLBACK, whose
     // "no transaction in progress" warning would reach the user's terminal,
     // and the session reads on.
+    // A one-way query on the server holds only the row it stands on, however
+    // many it streams; a statement run in the middle still leaves it every
+    // row it has not reached.
+    void oneWayReadingKeepsNoRowsBehind() {
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set");
+        karve::db::Query q;
+        q.setDatabaseName(m_server.alias());
+        q.setSqlText(QStringLiteral("SELECT 1 n FROM DUAL UNION ALL SELECT 2 FROM DUAL "
+                                    "UNION ALL SELECT 3 FROM DUAL UNION ALL SELECT 4 FROM DUAL"));
+        q.setUniDirectional(true);
+        q.open();
+        QCOMPARE(q.field(0)->asInteger(), qint64(1));
+        q.next();
+        QCOMPARE(q.field(0)->asInteger(), qint64(2));
+        QVERIFY_THROWS_EXCEPTION(karve::EDatabaseError, q.valueAt(0, 0));
+        QCOMPARE(answer(m_server.alias(), QStringLiteral("SELECT 7 FROM DUAL"), {}),
+                 QStringLiteral("7"));
+        QList<qint64> rest;
+        for (q.next(); !q.eof(); q.next())
+            rest << q.field(0)->asInteger();
+        QCOMPARE(rest, (QList<qint64>{3, 4}));
+    }
+
     void failedReadInsideASnapshotEndsQuietly() {
         if (!m_haveServer)
             QSKIP("KARVE_TEST_PG_URI is not set");

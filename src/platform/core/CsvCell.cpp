@@ -13,6 +13,10 @@ QString CsvCell::of(const QVariant& v) {
         // the last binary digits of a sum never show, and never "-0".
         return std::isfinite(d) ? QString::number(d + 0.0, 'g', 15) : QString();
     }
+    // A whole number is a number too: "-3" must not read as a defused formula.
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+        v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong)
+        return QString::number(v.toLongLong());
     QString text = v.toString();
     // A spreadsheet takes a cell starting with these as a formula.
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");

@@ -3,7 +3,6 @@
 #include "Exception.h"
 #include "MessageArgument.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,10 +148,25 @@ void OutputFile::check(const QString& path, const QStringList& protectedFolders)
         throw Exception(QStringLiteral("A pasta de %1 não existe.").arg(name));
 }
 
-void OutputFile::write(const QString& path, QIODevice& source) {
+void OutputFile::write(const QString& path, const QByteArray& bytes) {
+    bool given = false;
+    write(path, [&](QByteArray& piece) {
+        if (given)
+            return false;
+        piece = bytes;
+        given = true;
+        return true;
+    });
+}
+
+void OutputFile::write(const QString& path, const std::function<bool(QByteArray&)>& nextPiece) {
     const Kind kind = isStandardOutput(path) ? Kind::Stream : kindOf(path);
+    QByteArray bytes;
     if (kind == Kind::Stream) {
-        stream(path, source);
+        // A pipe or a device has no "beside": it gets the bytes as they come.
+        StreamTarget target(path);
+        while (nextPiece(bytes))
+            target.write(bytes.constData(), bytes.size());
         return;
     }
     if (kind != Kind::Missing && kind != Kind::Regular)
@@ -162,45 +176,42 @@ void OutputFile::write(const QString& path, QIODevice& source) {
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                             .arg(name, file.errorString()));
-    QByteArray buffer(1 << 16, Qt::Uninitialized);
-    bool whole = true;
-    while (whole) {
-        const qint64 n = source.read(buffer.data(), buffer.size());
-        if (n < 0) {
-            file.cancelWriting();
-            throw Exception(QStringLiteral("Não foi possível ler o que vai para %1: %2")
-                                .arg(name, source.errorString()));
-        }
-        if (n == 0)
-            break;
+    auto fail = [&](const QString& why) {
+        file.cancelWriting();
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(name, why));
+    };
+    while (nextPiece(bytes)) {
         // A disk that fills takes part of a write without an error; the next
         // write of the rest is the one that says why.
         qint64 written = 0;
-        while (written < n) {
-            const qint64 w = file.write(buffer.constData() + written, n - written);
-            if (w <= 0)
+        while (written < bytes.size()) {
+            const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+            if (n <= 0)
                 break;
-            written += w;
+            written += n;
         }
-        whole = written == n;
+        if (written != bytes.size())
+            fail(file.errorString());
     }
     // A small output sits in the buffer until the flush; a full disk only
     // shows there, so the flush is checked before anything replaces the file.
-    if (!whole || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(name, why));
-    }
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        fail(file.errorString());
     if (!file.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                             .arg(name, file.errorString()));
 }
 
-void OutputFile::write(const QString& path, const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    write(path, buffer);
+void OutputFile::write(const QString& path, QIODevice& source) {
+    write(path, [&](QByteArray& piece) {
+        piece.resize(1 << 16);
+        const qint64 n = source.read(piece.data(), piece.size());
+        if (n < 0)
+            throw Exception(QStringLiteral("Não foi possível ler o que vai para %1: %2")
+                                .arg(MessageArgument::shown(path), source.errorString()));
+        piece.resize(n);
+        return n > 0;
+    });
 }
 
 } // namespace karve

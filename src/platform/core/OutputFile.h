@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QIODevice;
 
@@ -28,6 +29,10 @@ public:
     // As write(path, bytes) with what is left in source, copied in pieces:
     // a long output is never held in memory whole.
     static void write(const QString& path, QIODevice& source);
+    // As write(path, bytes), with the bytes taken piece by piece: nextPiece
+    // fills the next piece and answers true, or answers false at the end. A
+    // failure of nextPiece (an exception) leaves an earlier file as it was.
+    static void write(const QString& path, const std::function<bool(QByteArray&)>& nextPiece);
     static bool isStandardOutput(const QString& path) { return path == QLatin1String("-"); }
     // Standard output, a pipe or a character device: written as the bytes come,
     // never replaced.

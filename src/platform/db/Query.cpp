@@ -400,14 +400,23 @@ void Query::stopStreaming() {
 }
 
 void Query::bufferRemainingRows() {
+    // Every row not reached is kept, one-way or not: the result is about to go.
     if (m_active && m_buffered)
-        seekBufferedRow(std::numeric_limits<int>::max());
+        seekBufferedRow(std::numeric_limits<int>::max(), true);
     stopStreaming();
 }
 
-bool Query::seekBufferedRow(int row) {
+bool Query::seekBufferedRow(int row, bool keepAll) {
+    // One way: every row before the last one read is gone.
+    if (m_uniDirectional && row < m_rowsBase)
+        throw EDatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
     while (row >= m_fetched && !m_allFetched && m_query) {
         if (m_query->next()) {
+            // A one-way reading keeps only the row it stands on.
+            if (m_uniDirectional && !keepAll && !m_rows.empty()) {
+                m_rows.clear();
+                m_rowsBase = m_fetched;
+            }
             QVariantList values;
             const int n = fieldCount();
             values.reserve(n);
@@ -439,6 +448,7 @@ void Query::close() {
                 other->bufferRemainingRows();
     m_query.reset();
     m_rows.clear();
+    m_rowsBase = 0;
     m_buffered = false;
     m_fields.clear();
     m_local.clear();
@@ -584,7 +594,7 @@ QVariant Query::valueAt(int row, int column) {
     if (column < 0 || column >= fieldCount() || !seekRow(row))
         return QVariant();
     if (m_buffered)
-        return m_rows[static_cast<size_t>(row)][column];
+        return m_rows[static_cast<size_t>(row - m_rowsBase)][column];
     return m_query->value(column);
 }
 
@@ -625,7 +635,7 @@ void Query::keepRowsOnly() {
         m_fetched = static_cast<int>(m_rows.size());
         m_buffered = true;
     } else {
-        seekBufferedRow(std::numeric_limits<int>::max());
+        seekBufferedRow(std::numeric_limits<int>::max(), true);
     }
     m_allFetched = true;
     stopStreaming();

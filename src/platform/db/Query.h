@@ -114,7 +114,7 @@ private:
     QString typedParameters(const QString& statement);
     void buildFields();
     bool seekRow(int row);
-    bool seekBufferedRow(int row);
+    bool seekBufferedRow(int row, bool keepAll = false);
     void stopStreaming();
     void invalidateFields();
 
@@ -130,6 +130,7 @@ private:
     // Rows of a streamed result (PostgreSQL), kept as they are read.
     bool m_buffered = false;
     std::vector<QVariantList> m_rows;
+    int m_rowsBase = 0; // the row m_rows starts with (one-way readings drop the rest)
     Connection* m_streamConnection = nullptr;
     bool m_active = false;
     bool m_uniDirectional = false;

@@ -6,10 +6,13 @@
 #include "ComparativeExport.h"
 #include "ComparativeReport.h"
 #include "ComparativeStatement.h"
+#include "DetailExport.h"
+#include "DetailRowSource.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementHeaderTexts.h"
 #include "IncomeStatementReport.h"
 #include "IncomeStatementWorkbook.h"
+#include "StatementDetail.h"
 #include "StatementRunProgress.h"
 #include "StatementText.h"
 
@@ -194,6 +197,26 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
             if (m_split != PeriodSplit::None)
                 throw UsageError(QStringLiteral("--periods and --compare exclude each other"));
             m_split = PeriodSplit::PreviousYear;
+        } else if (opt == QLatin1String("--detail")) {
+            try {
+                m_detail = DetailFigure::parse(value());
+            } catch (const UsageError&) {
+                throw;
+            } catch (const Exception& e) {
+                throw UsageError(QStringLiteral("--detail: ") + e.message());
+            }
+        } else if (opt == QLatin1String("--period")) {
+            const QString word = value();
+            bool ok = false;
+            const int column = word.toInt(&ok);
+            if (word.toLower() == QLatin1String("total"))
+                m_period = DetailPeriod{DetailPeriod::Kind::Total, 0};
+            else if (ok && column >= 1)
+                m_period = DetailPeriod{DetailPeriod::Kind::Column, column};
+            else
+                throw UsageError(
+                    QStringLiteral("--period: a column number (1, 2, ...) or total: %1")
+                        .arg(MessageArgument::shown(word)));
         } else if (opt == QLatin1String("--output"))
             m_output = value();
         else if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
@@ -215,6 +238,35 @@ void IncomeStatementCommand::parse(const QStringList& arguments) {
     if (const std::optional<QString> refusal =
             ComparativeColumnLimit::refusal({m_params.from, m_params.to}, m_split))
         throw UsageError(*refusal);
+    if (m_period && !m_detail)
+        throw UsageError(QStringLiteral("--period goes with --detail"));
+    if (m_detail) {
+        if (m_format == QLatin1String("pdf"))
+            throw UsageError(QStringLiteral("--detail: json, csv or xlsx"));
+        if (m_split == PeriodSplit::None && m_period)
+            throw UsageError(QStringLiteral(
+                "--period: only a comparative run (--periods, --compare) has columns"));
+        if (m_split != PeriodSplit::None && !m_period)
+            throw UsageError(
+                QStringLiteral("--detail in a comparative run needs --period N or --period total"));
+        if (m_period) {
+            const qsizetype columns =
+                ComparativePeriods::periods({m_params.from, m_params.to}, m_split).size();
+            if (m_period->kind == DetailPeriod::Kind::Total &&
+                !ComparativePeriods::hasTotal(m_split))
+                throw UsageError(QStringLiteral("--period total: this comparison has no total "
+                                                "column (columns 1 to %1)")
+                                     .arg(columns));
+            if (m_period->kind == DetailPeriod::Kind::Column && m_period->column > columns)
+                throw UsageError(QStringLiteral("--period %1: out of range (columns 1 to %2%3)")
+                                     .arg(m_period->column)
+                                     .arg(columns)
+                                     .arg(ComparativePeriods::hasTotal(m_split)
+                                              ? QStringLiteral(", or total")
+                                              : QString()));
+            m_detail->period = *m_period;
+        }
+    }
     m_baseDateGiven = haveBase;
     if (!haveBase)
         m_params.baseDate = m_params.to;
@@ -325,12 +377,21 @@ QString IncomeStatementCommand::usage() {
         "                            and xlsx; - is standard output); a pipe or a device is\n"
         "                            written directly, a regular file replaced only when\n"
         "                            complete; never a folder or a file inside the --db folder\n"
+        "  --detail WHAT             the documents behind one printed figure instead of the\n"
+        "                            statement: sales, purchases, opening-stock, closing-stock\n"
+        "                            (every group, or :group=N), client-discounts,\n"
+        "                            client-interest, supplier-discounts, supplier-interest,\n"
+        "                            expenses, expense:account=N or expense:no-account (with\n"
+        "                            ,cost-object=N|none under --cost-objects); json (figure,\n"
+        "                            rows, sum), csv (rows and a Total line) or xlsx\n"
+        "  --period N|total          the comparative column a --detail figure is read from\n"
         "  --help                    show this text\n"
         "\n"
         "Each option may be given once. Dates start on 31/12/1899.\n"
         "\n"
-        "Exit codes: 0 done, 1 database or file error, 2 bad input, 3 no data for the\n"
-        "parameters (json and csv still write the empty result, pdf writes nothing).\n");
+        "Exit codes: 0 done, 1 database or file error, 2 bad input (a --detail figure the\n"
+        "statement does not print included), 3 no data for the parameters (json and csv\n"
+        "still write the empty result, pdf writes nothing).\n");
 }
 
 QByteArray IncomeStatementCommand::pdf(IncomeStatementData& data) const {
@@ -386,6 +447,49 @@ int IncomeStatementCommand::writeComparative() const {
     return Ok;
 }
 
+int IncomeStatementCommand::writeDetail(QTextStream& err) const {
+    // The figure as the statement prints it, from the same options.
+    IncomeStatementFigures figures;
+    if (m_split == PeriodSplit::None) {
+        IncomeStatementData data;
+        data.run(m_params);
+        figures = IncomeStatementFigures::read(data, {m_params.from, m_params.to});
+        data.close();
+    } else {
+        ComparativeStatement statement;
+        statement.run(m_params, m_split, !m_baseDateGiven);
+        const int column = m_period->kind == DetailPeriod::Kind::Total
+                               ? static_cast<int>(statement.columns().size())
+                               : m_period->column;
+        figures = statement.columns().at(column - 1);
+    }
+    const std::optional<double> value = m_detail->valueIn(figures);
+    if (!value) {
+        QStringList printed;
+        for (const DetailFigure& f : DetailFigure::printedIn(figures))
+            printed << f.text();
+        err << QStringLiteral("--detail %1: the statement prints no such figure under these "
+                              "options. It prints: %2")
+                   .arg(MessageArgument::shown(m_detail->text()),
+                        printed.join(QStringLiteral(", ")))
+            << Qt::endl;
+        return BadInput;
+    }
+    const IncomeStatementParameters params =
+        StatementDetail::parametersFor(m_params, m_split, !m_baseDateGiven, m_detail->period);
+    StatementRunProgress::step(StatementStep::Results);
+    const std::unique_ptr<DetailRowSource> source = StatementDetail::open(params, *m_detail);
+    CommandInterruption::check();
+    const QString output = m_output.isEmpty() ? QStringLiteral("-") : m_output;
+    if (m_format == QLatin1String("csv"))
+        DetailExport::csv(*source, output);
+    else if (m_format == QLatin1String("xlsx"))
+        DetailExport::workbook(*source, output);
+    else
+        DetailExport::json(*source, output, value);
+    return Ok;
+}
+
 int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, QTextStream* out) {
     try {
         parse(arguments);
@@ -432,6 +536,8 @@ int IncomeStatementCommand::run(const QStringList& arguments, QTextStream& err, 
             if (m_params.warehouses.isEmpty()) {
                 err << "Atenção! O Almoxarifado deve ser informado!." << Qt::endl;
                 code = BadInput;
+            } else if (m_detail) {
+                code = writeDetail(err);
             } else if (m_split != PeriodSplit::None || m_format == QLatin1String("xlsx")) {
                 code = writeComparative();
             } else {

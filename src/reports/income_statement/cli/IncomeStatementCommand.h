@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ComparativePeriods.h"
+#include "DetailFigure.h"
 #include "IncomeStatementParameters.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QTextStream;
 
@@ -35,6 +37,9 @@ private:
     // Several periods side by side (--periods, --compare), and the workbook of
     // any run; writes the chosen format. Returns the exit code.
     int writeComparative() const;
+    // The documents behind one figure (--detail): the statement is run to
+    // find the figure, then its detail written. Returns the exit code.
+    int writeDetail(QTextStream& err) const;
 
     QString m_database;
     QString m_format = QStringLiteral("json");
@@ -43,6 +48,8 @@ private:
     bool m_help = false;
     bool m_baseDateGiven = false;
     PeriodSplit m_split = PeriodSplit::None;
+    std::optional<DetailFigure> m_detail;
+    std::optional<DetailPeriod> m_period;
     IncomeStatementParameters m_params;
 };
 

@@ -21,37 +21,13 @@ QString IncomeStatementSql::relatorio(bool materialsNarrowed) {
 WITH @MATERIAL_QUALIFICADO@,
 estoque_linha AS (
     SELECT mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
-           nvl((SELECT s.quantidade
-                  FROM table(karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual(
-                           a.codigo_empresa, a.codigo_almoxarifado, e.codigo_material,
-                           trunc(:data_inicial) - 1)) s), 0) quantidade_inicial,
-           nvl(karve_mat.saldo_anterior(e.codigo_material, a.codigo_almoxarifado,
-                                        trunc(:data_inicial) - 1), 0) peso_inicial,
-           round(nvl(karve_mat.custo_medio(e.codigo_material, trunc(:data_inicial) - 1,
-                                           a.codigo_empresa)
-                     * karve_mat.estoque_atual_almoxarifado(e.codigo_material,
-                                                            a.codigo_almoxarifado,
-                                                            trunc(:data_inicial) - 1), 0),
-                 6) valor_inicial,
-           nvl((SELECT s.quantidade
-                  FROM table(karve_mat.pkg_saldo_estoque.ppl_saldo_estoque_atual(
-                           a.codigo_empresa, a.codigo_almoxarifado, e.codigo_material,
-                           trunc(:data_final))) s), 0) quantidade_final,
-           nvl(karve_mat.estoque_atual_almoxarifado(e.codigo_material, a.codigo_almoxarifado,
-                                                    trunc(:data_final)), 0) peso_final,
-           round(nvl(karve_mat.custo_medio(e.codigo_material, trunc(:data_final),
-                                           a.codigo_empresa)
-                     * karve_mat.estoque_atual_almoxarifado(e.codigo_material,
-                                                            a.codigo_almoxarifado,
-                                                            trunc(:data_final)), 0),
-                 6) valor_final
-      FROM karve_mat.estoque e
-      JOIN karve_mat.almoxarifado a ON a.codigo_almoxarifado = e.codigo_almoxarifado
-      JOIN material_qualificado mq ON mq.codigo_material = e.codigo_material
-      JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
-     WHERE a.codigo_almoxarifado IN (SELECT c.numero FROM karve.clausula_in c WHERE c.chave = 1)
-       AND (:codigo_empresa = 0 OR a.codigo_empresa = :codigo_empresa)
-       AND nvl(mq.aplicacao_direta, 1) <> 1
+           @QUANTIDADE_ESTOQUE[trunc(:data_inicial) - 1]@ quantidade_inicial,
+           @PESO_ESTOQUE_INICIAL[trunc(:data_inicial) - 1]@ peso_inicial,
+           @VALOR_ESTOQUE[trunc(:data_inicial) - 1]@ valor_inicial,
+           @QUANTIDADE_ESTOQUE[trunc(:data_final)]@ quantidade_final,
+           @PESO_ESTOQUE_FINAL[trunc(:data_final)]@ peso_final,
+           @VALOR_ESTOQUE[trunc(:data_final)]@ valor_final
+@ESTOQUE_ORIGEM@
 ),
 estoque AS (
     SELECT codigo_grupo, nome_grupo, codigo_familia,
@@ -66,12 +42,7 @@ estoque AS (
 compra AS (
     SELECT mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
            @COMPRA@
-     WHERE n.situacao = 'F'
-       AND n.data_entrada BETWEEN trunc(:data_inicial) AND trunc(:data_final) + 0.99999
-       AND (:codigo_empresa = 0 OR n.codigo_empresa = :codigo_empresa)
-       AND (ce.sequencial_categoria_entrada IN (SELECT c.numero FROM karve.clausula_in c
-                                                 WHERE c.chave = 4)
-            OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 4))
+@COMPRA_FILTRO(:data_inicial,:data_final)@
      GROUP BY mq.codigo_familia, mq.nome_grupo, mq.codigo_grupo
 ),
 -- Billed lines are not rounded per line, so their per-line sums add up to
@@ -92,28 +63,7 @@ venda_faturada AS (
       JOIN material_qualificado mq ON mq.codigo_material = f.codigo_material
      GROUP BY mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia
 ),
-venda_deduzida_linha AS (
-    SELECT vf.sequencial_linha, to_number(vf.codigo_produto) codigo_produto,
-           mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo,
-           round(SUM(CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.quantidade_devolvida, 0)
-                          ELSE nvl(vf.quantidade_unitaria, 0) END), 3) quantidade,
-           round(SUM(CASE WHEN vf.operacao_categoria = 'D' THEN nvl(vf.peso_devolvido, 0)
-                          ELSE nvl(vf.quantidade_peso, 0) END), 3) peso,
-           round(SUM(vf.valor_produto_item + nvl(vf.valor_frete, 0)
-                     + (nvl(vf.icms_st, 0) + nvl(vf.valor_ipi, 0))
-                     + nvl(vf.despesas_acessorias, 0)), 3) valor
-      FROM karve_ven.v_relacao_faturamento vf
-      JOIN material_qualificado mq ON mq.codigo_material = vf.codigo_material
-     WHERE vf.data_faturamento BETWEEN trunc(:data_inicial) AND trunc(:data_final) + 0.99999
-       AND (:codigo_empresa = 0 OR vf.codigo_empresa = :codigo_empresa)
-       -- returns with a quantity or weight, and every bonus line; the list of
-       -- the two operations lets an index on the operation pick these few lines
-       AND vf.operacao_categoria IN ('D', 'B')
-       AND (vf.operacao_categoria = 'B'
-            OR nvl(vf.quantidade_devolvida, 0) <> 0 OR nvl(vf.peso_devolvido, 0) <> 0)
-     GROUP BY vf.sequencial_linha, to_number(vf.codigo_produto),
-              mq.codigo_familia, mq.codigo_grupo, mq.nome_grupo
-),
+@VENDA_DEDUZIDA_LINHA@,
 venda AS (
     SELECT codigo_grupo, nome_grupo, codigo_familia,
            nvl(SUM(quantidade), 0) quantidade, nvl(SUM(peso), 0) peso, nvl(SUM(valor), 0) valor
@@ -194,48 +144,21 @@ WITH recebimento_periodo AS (
       FROM (SELECT r.sequencial_titulo_receber, r.acrescimo1, r.acrescimo2,
                    r.desconto1, r.desconto2
               FROM karve_fin.recebimento_titulo r
-             WHERE r.data <= :data_base
-               AND r.data BETWEEN :data_inicial AND :data_final
+             WHERE @RECEBIMENTO_NA_DATA@
             UNION ALL
             SELECT r.sequencial_titulo_receber, r.acrescimo1, r.acrescimo2,
                    r.desconto1, r.desconto2
               FROM karve_fin.recebimento_titulo_cheque r
-             WHERE r.data <= :data_base
-               AND r.data BETWEEN :data_inicial AND :data_final
+             WHERE @RECEBIMENTO_NA_DATA@
             UNION ALL
             SELECT r.sequencial_titulo_receber, r.acrescimo1, r.acrescimo2,
                    r.desconto1, r.desconto2
               FROM karve_fin.recebimento_fatura r
-              JOIN karve_fin.tipo_baixa tb ON tb.codigo_tipo_baixa = r.codigo_tipo_baixa
-             WHERE tb.tipo IN ('D', 'F', 'N')
-               AND r.data <= :data_base
-               AND r.data BETWEEN :data_inicial AND :data_final) r
+              @RECEBIMENTO_FATURA_BAIXA@
+               AND @RECEBIMENTO_NA_DATA@) r
      WHERE @TITULO_RECEBER_VALIDO@
 ),
-abatimento_titulo AS (
-    SELECT it.sequencial_titulo_receber, SUM(nvl(to_number(it.complemento), 0)) abatimento
-      FROM karve_fin.instrucao_titulo it
-      JOIN karve_fin.instrucao_cobranca ic ON ic.codigo_instrucao = it.codigo_instrucao
-      JOIN karve_fin.titulo_receber t
-        ON t.sequencial_titulo_receber = it.sequencial_titulo_receber
-      JOIN karve_fin.parametros p ON p.codigo_empresa = t.codigo_empresa
-     WHERE it.sequencial_titulo_receber IN (SELECT rp.sequencial_titulo_receber
-                                              FROM recebimento_periodo rp)
-       AND it.data <= :data_base
-       AND ic.devolucao = 0
-       AND ic.atualiza_titulo = 1
-       AND t.codigo_tipo_baixa IS NOT NULL
-       AND t.data_baixa_perda IS NULL
-       AND @SEM_NOTA_CANCELADA@
-       -- a full rebate counts unless a receipt of the period (of any kind
-       -- that counts, whatever its date against the base date) took it
-       AND ((it.codigo_instrucao IN (p.instrucao_integral_deposito, p.codigo_instrucao_integral)
-             AND @ABATIMENTO_NAO_RECEBIDO(:data_inicial,:data_final)@
-            OR (it.codigo_instrucao NOT IN (nvl(p.instrucao_integral_deposito, 0),
-                                            nvl(p.codigo_instrucao_integral, 0))
-                AND ic.campo_modificacao = 'A'))
-     GROUP BY it.sequencial_titulo_receber
-)
+@ABATIMENTO_TITULO@
 SELECT nvl(SUM(rp.acrescimo), 0) ACRESCIMO,
        nvl(SUM(rp.desconto), 0) + (SELECT nvl(SUM(a.abatimento), 0)
                                      FROM abatimento_titulo a) DESCONTO
@@ -247,27 +170,22 @@ QString IncomeStatementSql::pagamento() {
     return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
 WITH @TITULO_PAGAR_VALIDO@,
 movimento AS (
-    SELECT trunc(nvl(p.acrescimo1, 0) + nvl(p.acrescimo2, 0), 2) acrescimo,
-           trunc(nvl(p.desconto1, 0) + nvl(p.desconto2, 0), 2) desconto
+    SELECT @PAGAMENTO_ACRESCIMO@ acrescimo,
+           @PAGAMENTO_DESCONTO@ desconto
       FROM karve_fin.pagamento_titulo p
       JOIN titulo_valido t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar
-     WHERE p.data <= :data_base
-       AND p.data BETWEEN :data_inicial AND :data_final
+     WHERE @PAGAMENTO_NA_DATA@
     UNION ALL
-    SELECT trunc(nvl(p.acrescimo1, 0) + nvl(p.acrescimo2, 0), 2),
-           trunc(nvl(p.desconto1, 0) + nvl(p.desconto2, 0), 2)
+    SELECT @PAGAMENTO_ACRESCIMO@,
+           @PAGAMENTO_DESCONTO@
       FROM karve_fin.pagamento_fatura p
       JOIN titulo_valido t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar
-      JOIN karve_fin.tipo_baixa tb ON tb.codigo_tipo_baixa = p.codigo_tipo_baixa
-     WHERE tb.tipo <> 'V'
-       AND p.data <= :data_base
-       AND p.data BETWEEN :data_inicial AND :data_final
+      @PAGAMENTO_FATURA_BAIXA@
+       AND @PAGAMENTO_NA_DATA@
     UNION ALL
     SELECT t.taxa_boleto, 0
       FROM titulo_valido t
-     WHERE t.abatimento > 0
-       AND t.data_emissao <= :data_base
-       AND t.data_emissao BETWEEN :data_inicial AND :data_final
+     WHERE @TARIFA_NA_DATA@
 )
 SELECT nvl(SUM(m.acrescimo), 0) PAGAMENTO_ACRESCIMO, nvl(SUM(m.desconto), 0) PAGAMENTO_DESCONTO
   FROM movimento m
@@ -302,27 +220,12 @@ pagamento_periodo AS (
     SELECT p.sequencial_titulo_pagar, p.valor_liquido, t.valor valor_titulo
       FROM pagamento p
       JOIN karve_fin.titulo_pagar t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar
-     WHERE t.situacao_aprovacao <> 'R'
-       AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
-       AND (:codigo_empresa = 0 OR t.codigo_empresa = :codigo_empresa)
-       AND p.data <= :data_base
-       AND ((:tipo_data = 'V' AND t.data_vencimento BETWEEN :data_inicial AND :data_final)
-            OR (:tipo_data = 'B' AND p.data BETWEEN :data_inicial AND :data_final)
-            OR (:tipo_data = 'E' AND t.data_emissao BETWEEN :data_inicial AND :data_final)
-            OR (:tipo_data = 'C' AND trunc(t.data_criacao) BETWEEN :data_inicial AND :data_final))
-       AND NOT EXISTS (SELECT 1
-                         FROM karve_fin.item_conversao_pagar icp
-                         JOIN karve_fin.conversao_titulo_pagar ctp
-                           ON ctp.sequencial_conversao = icp.sequencial_conversao
-                        WHERE icp.sequencial_titulo_origem = p.sequencial_titulo_pagar
-                          AND ctp.data <= :data_base)
+@PAGAMENTO_PERIODO_FILTRO@
 ),
 movimento AS (
     SELECT pp.sequencial_titulo_pagar, c.codigo_empenho,
            CASE WHEN :listar_objeto_custo = 1 THEN c.codigo_objeto_custo END codigo_objeto_custo,
-           round(pp.valor_liquido
-                 * CASE WHEN c.sequencial_custo_titulo IS NULL THEN 1
-                        ELSE ((c.valor * 100) / pp.valor_titulo) / 100 END, 2) valor
+           @VALOR_RATEIO@ valor
       FROM pagamento_periodo pp
       LEFT JOIN karve_fin.custo_titulo_pagar c
         ON c.sequencial_titulo_pagar = pp.sequencial_titulo_pagar
@@ -330,9 +233,7 @@ movimento AS (
     SELECT NULL, m.codigo_empenho,
            CASE WHEN :listar_objeto_custo = 1 THEN m.codigo_objeto_custo END, m.valor
       FROM karve_fin.movimento_bancario m
-     WHERE :listar_movimento_bancario = 1
-       AND m.data BETWEEN :data_inicial AND :data_final + 0.99999
-       AND m.data <= :data_base
+@MOVIMENTO_BANCARIO_NA_DATA@
 @MOVIMENTO_BANCARIO_DESPESA@
 ),
 -- Summed per account and cost object first; their names are looked up for

@@ -19,14 +19,6 @@ QList<StatementRunner*>& runners() {
     return list;
 }
 
-QString driverOf(const db::Connection& connection) {
-    if (connection.isPostgres())
-        return QStringLiteral("POSTGRESQL");
-    if (connection.isSqlite())
-        return QStringLiteral("SQLITE");
-    return QStringLiteral("ORACLE");
-}
-
 } // namespace
 
 StatementRunner::StatementRunner(QObject* parent) : QObject(parent) {
@@ -126,6 +118,14 @@ void StatementRunner::rethrow() const {
         Abort();
     if (m_outcome == Outcome::Failed && m_error)
         std::rethrow_exception(m_error);
+}
+
+QString StatementRunner::driverOf(const db::Connection& connection) {
+    if (connection.isPostgres())
+        return QStringLiteral("POSTGRESQL");
+    if (connection.isSqlite())
+        return QStringLiteral("SQLITE");
+    return QStringLiteral("ORACLE");
 }
 
 void StatementRunner::cancelAndWaitAll() {

@@ -18,6 +18,10 @@ namespace karve::db {
 class ConnectionInterrupt;
 }
 
+namespace karve::db {
+class Connection;
+}
+
 namespace karve::reports {
 
 // Runs a statement off the calling (window's) thread, on a connection of its
@@ -53,6 +57,8 @@ public:
 
     // Every runner alive cancels and waits: the module leaves no thread behind.
     static void cancelAndWaitAll();
+    // The driver name that opens another connection like this one.
+    static QString driverOf(const db::Connection& connection);
 
 Q_SIGNALS:
     // On the runner's thread, as the work reaches each query.

@@ -1,0 +1,85 @@
+#include "DetailRowSource.h"
+
+#include "Database.h"
+#include "DateTimeValue.h"
+#include "Query.h"
+#include "ReadSnapshot.h"
+#include "Session.h"
+
+namespace karve::reports {
+
+QString DetailColumn::caption(int language) const {
+    const int l = language >= 1 && language <= 3 ? language - 1 : 0;
+    return captions[static_cast<size_t>(l)];
+}
+
+DetailRowSource::DetailRowSource() = default;
+
+DetailRowSource::~DetailRowSource() {
+    // The query and the snapshot end before the connection they read on.
+    m_rows.reset();
+    m_snapshot.reset();
+    m_database.reset();
+    m_session.reset();
+}
+
+double DetailRowSource::sum() const {
+    return m_totals.value(m_amountColumn).toDouble();
+}
+
+void DetailRowSource::openRows() {
+    if (m_rows)
+        m_rows->close();
+    else {
+        m_rows = std::make_unique<db::Query>(nullptr, m_session.get());
+        // Rows are read once, as asked, and none kept: any size streams.
+        m_rows->setUniDirectional(true);
+    }
+    // By date and document, then every column: one order on both engines.
+    QStringList keys{QStringLiteral("3 NULLS LAST"), QStringLiteral("6 NULLS LAST"),
+                     QStringLiteral("7 NULLS LAST")};
+    for (int c = 1; c <= m_columns.size(); ++c)
+        keys << QStringLiteral("%1 NULLS LAST").arg(c);
+    QString order = keys.join(QStringLiteral(", "));
+    if (m_sortColumn >= 0)
+        order = QStringLiteral("%1 %2 NULLS LAST, ")
+                    .arg(m_sortColumn + 1)
+                    .arg(m_sortOrder == Qt::DescendingOrder ? QStringLiteral("DESC")
+                                                            : QStringLiteral("ASC")) +
+                order;
+    m_rows->setSqlText(QStringLiteral("SELECT * FROM (%1) detalhe ORDER BY %2").arg(m_sql, order));
+    m_bind(*m_rows);
+    m_rows->open();
+}
+
+QList<QVariantList> DetailRowSource::fetch(int maxRows) {
+    QList<QVariantList> out;
+    if (!m_rows || !m_rows->active())
+        return out;
+    const int columns = static_cast<int>(m_columns.size());
+    while (static_cast<int>(out.size()) < maxRows && !m_rows->eof()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            QVariant v = m_rows->field(c)->value();
+            if (m_columns.at(c).date && !v.isNull() && v.isValid())
+                v = DateTimeValue::toDate(v.toDouble());
+            row << v;
+        }
+        out << row;
+        m_rows->next();
+    }
+    return out;
+}
+
+bool DetailRowSource::atEnd() const {
+    return !m_rows || !m_rows->active() || m_rows->eof();
+}
+
+void DetailRowSource::sortBy(int column, Qt::SortOrder order) {
+    m_sortColumn = column >= 0 && column < m_columns.size() ? column : -1;
+    m_sortOrder = order;
+    openRows();
+}
+
+} // namespace karve::reports
