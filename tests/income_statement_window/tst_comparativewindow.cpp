@@ -4,6 +4,10 @@
 
 #include "ComparativeStatement.h"
 #include "DateEdit.h"
+#include "DetailFigure.h"
+#include "DetailSource.h"
+#include "DetailTableModel.h"
+#include "DetailWindow.h"
 #include "Exception.h"
 #include "FixtureSql.h"
 #include "MessageRecorder.h"
@@ -21,11 +25,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
+#include <optional>
 
 using namespace karve;
 using karve::reports::PeriodSplit;
@@ -145,6 +152,58 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("sales@period=1"), QStringLiteral("sales@period=2")}));
         QVERIFY(stayed);
         QCOMPARE(failures, QStringList{QStringLiteral("sem detalhe")});
+    }
+
+    // Without an opener of its own, a figure picked in the preview opens the
+    // documents behind it, read with the run's options and that column's
+    // period: their sum is the figure the column prints.
+    void pickedFigureOpensItsDocuments_data() {
+        QTest::addColumn<int>("rights"); // Right presses after the first figure
+        QTest::addColumn<int>("column");
+        QTest::newRow("first month") << 0 << 0;
+        QTest::newRow("second month") << 1 << 1;
+    }
+    void pickedFigureOpensItsDocuments() {
+        QFETCH(int, rights);
+        QFETCH(int, column);
+        QStringList failures;
+        ui::ModuleApplication::instance().setExceptionHook(
+            [&](QObject*, const Exception& e) { failures << e.message(); });
+        test::MessageRecorder rec;
+        w->abrirDetalhe = nullptr;
+        QString header;
+        std::optional<double> sum;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* p = w->findChild<printing::TF_Preview*>(QStringLiteral("F_Preview"));
+            if (!p || !p->isVisible() || p->ppViewer1->pageCount() == 0)
+                return;
+            driver.stop();
+            QTest::keyClick(p->NumEdit1, Qt::Key_Down);
+            for (int i = 0; i < rights; ++i)
+                QTest::keyClick(p->NumEdit1, Qt::Key_Right);
+            QTest::keyClick(p->NumEdit1, Qt::Key_Return);
+            if (auto* detail = p->findChild<printing::DetailWindow*>()) {
+                header = detail->header()->text();
+                sum = detail->model().source().sum();
+            }
+            p->setModalResult(ui::ModalResult::Cancel);
+        });
+        driver.start(20);
+        w->setComparativo(PeriodSplit::Month);
+        w->B_Visualiza->click();
+        driver.stop();
+        ui::ModuleApplication::instance().clearExceptionHook();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QVERIFY2(sum.has_value(), qPrintable(rec.texts().join('\n')));
+        QVERIFY2(header.contains(QStringLiteral("Vendas")), qPrintable(header));
+        const reports::DetailFigure sales = reports::DetailFigure::parse(QStringLiteral("sales"));
+        const std::optional<double> printed =
+            sales.valueIn(w->comparativoAtual()->columns().at(column));
+        QVERIFY(printed.has_value());
+        QVERIFY2(
+            std::abs(*sum - *printed) <= 1e-9 * std::max(1.0, std::abs(*printed)),
+            qPrintable(QStringLiteral("%1 != %2").arg(*sum, 0, 'g', 17).arg(*printed, 0, 'g', 17)));
     }
 
     // The preview's workbook button writes what the preview shows.

@@ -6,7 +6,7 @@
 #include "ComparativeExport.h"
 #include "ComparativeReport.h"
 #include "ComparativeStatement.h"
-#include "DetailExport.h"
+#include "StatementDetailExport.h"
 #include "DetailRowSource.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementHeaderTexts.h"
@@ -482,11 +482,11 @@ int IncomeStatementCommand::writeDetail(QTextStream& err) const {
     CommandInterruption::check();
     const QString output = m_output.isEmpty() ? QStringLiteral("-") : m_output;
     if (m_format == QLatin1String("csv"))
-        DetailExport::csv(*source, output);
+        StatementDetailExport::csv(*source, output);
     else if (m_format == QLatin1String("xlsx"))
-        DetailExport::workbook(*source, output);
+        StatementDetailExport::workbook(*source, output);
     else
-        DetailExport::json(*source, output, value);
+        StatementDetailExport::json(*source, output, value);
     return Ok;
 }
 

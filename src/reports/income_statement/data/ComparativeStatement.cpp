@@ -170,7 +170,7 @@ ComparativeStatement::buildLines(const QList<IncomeStatementFigures>& columns, b
         for (int c = 0; objectLine >= 0 && c < values.size(); ++c)
             objectSums[c].add(values.at(c));
         lines << line(Kind::Expense, accountCaption(key), values,
-                      StatementFigureKey::expense(key.accountCode, key.objectCode));
+                      StatementFigureKey::expense(key.accountCode, key.objectCode, byCostObject));
     }
     closeObject();
     lines << line(Kind::ExpenseTotal, QStringLiteral("TOTAL DAS DESPESAS"),

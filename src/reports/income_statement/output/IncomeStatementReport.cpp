@@ -377,10 +377,10 @@ void IncomeStatementReport::buildExpenseRegion() {
     ReportDBText* valor =
         dbText(d, QStringLiteral("ppDBTextValor"), p, QStringLiteral("VALOR"),
                designLeft("ppDBTextValor"), 0, 23.929, 7, false, Qt::AlignRight, kMoney);
-    d->beforePrint = [p, valor] {
-        valor->setFigure(
-            StatementFigureKey::expense(p->fieldValue(QStringLiteral("CODIGO_EMPENHO")),
-                                        p->fieldValue(QStringLiteral("CODIGO_OBJETO_CUSTO"))));
+    d->beforePrint = [this, p, valor] {
+        valor->setFigure(StatementFigureKey::expense(
+            p->fieldValue(QStringLiteral("CODIGO_EMPENHO")),
+            p->fieldValue(QStringLiteral("CODIGO_OBJETO_CUSTO")), m_porObjetoCusto));
     };
     dbText(d, QStringLiteral("ppDBTextPercentual"), p, QStringLiteral("PERCENTUAL"),
            designLeft("ppDBTextPercentual"), 0, 23.284, 7, false, Qt::AlignRight, kWeight);
@@ -435,6 +435,7 @@ void IncomeStatementReport::buildResultRegion() {
 
 void IncomeStatementReport::applyLayoutSwitches(bool quebrarObjetoCusto,
                                                 bool movimentacaoBancaria) {
+    m_porObjetoCusto = quebrarObjetoCusto;
     Report& r = *m_report;
     r.findComponent(QStringLiteral("pplblCodigoObjetoCusto"))->setVisible(quebrarObjetoCusto);
     r.findComponent(QStringLiteral("pplblDescricaoObjetoCusto"))->setVisible(quebrarObjetoCusto);

@@ -47,6 +47,9 @@ private:
     std::unique_ptr<karve::Report> m_report;
     // Owned pipelines over the data's queries, in the data's order.
     std::vector<std::unique_ptr<karve::ReportPipeline>> m_pipelines;
+    // The expenses are broken down by cost object: the row without one names
+    // only those expenses.
+    bool m_porObjetoCusto = false;
 };
 
 } // namespace karve::reports

@@ -57,11 +57,14 @@ QString StatementFigureKey::line(Line line) {
     return QString();
 }
 
-QString StatementFigureKey::expense(const QVariant& accountCode, const QVariant& costObjectCode) {
+QString StatementFigureKey::expense(const QVariant& accountCode, const QVariant& costObjectCode,
+                                    bool byCostObject) {
     QString key = accountCode.isNull() ? QStringLiteral("expense:no-account")
                                        : QStringLiteral("expense:account=") + code(accountCode);
     if (!costObjectCode.isNull())
         key += QStringLiteral(",cost-object=") + code(costObjectCode);
+    else if (byCostObject)
+        key += QStringLiteral(",cost-object=none");
     return key;
 }
 

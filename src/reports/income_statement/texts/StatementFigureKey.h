@@ -28,9 +28,11 @@ public:
     static QString group(Block block, const QVariant& groupCode);
     static QString total(Block block);
     static QString line(Line line);
-    // An expense account, under its cost object when the breakdown gives one;
-    // a null account is the row of expenses paid without one.
-    static QString expense(const QVariant& accountCode, const QVariant& costObjectCode);
+    // An expense account, under its cost object when the expenses are broken
+    // down by cost object (the row without one then reads only the expenses
+    // without one); a null account is the row of expenses paid without one.
+    static QString expense(const QVariant& accountCode, const QVariant& costObjectCode,
+                           bool byCostObject);
     // The figure in one column of a comparative statement: period 1, 2, ...
     // in print order, or the whole period's column.
     static QString inPeriod(const QString& figure, int period);

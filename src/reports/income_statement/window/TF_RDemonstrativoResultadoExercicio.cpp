@@ -5,11 +5,14 @@
 #include "ComparativeColumnLimit.h"
 #include "ComparativeReport.h"
 #include "ComparativeStatement.h"
+#include "DetailWindow.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementHeaderTexts.h"
 #include "IncomeStatementReport.h"
 #include "IncomeStatementWorkbook.h"
 #include "ServerHelpers.h"
+#include "StatementDetail.h"
+#include "StatementDetailSource.h"
 #include "StatementProgressDialog.h"
 #include "StatementRunner.h"
 #include "TF_PesquisaGlobal5.h"
@@ -1042,6 +1045,7 @@ void TF_RDemonstrativoResultadoExercicio::prepararRelatorio(bool imprimir) {
     }
     m_relatorio->applyLayoutSwitches(ChkBxQuebrarObjetoCusto->isChecked(),
                                      ChkBxMovimentacaoBancaria->isChecked());
+    m_execucaoMostrada = ExecucaoMostrada{parametros(), PeriodSplit::None};
     mostrar(m_relatorio->report(), imprimir, false);
 }
 
@@ -1099,6 +1103,7 @@ void TF_RDemonstrativoResultadoExercicio::executarComparativo(bool imprimir) {
     m_relatorioComparativo->setHeader(cabecalho(), ChkBxMovimentacaoBancaria->isChecked(),
                                       ChkBxQuebrarObjetoCusto->isChecked());
     m_relatorioComparativo->logoProvider = [] { return ServerHelpers::LogotipoEmpresa(); };
+    m_execucaoMostrada = ExecucaoMostrada{parametros(), comparativo()};
     mostrar(m_relatorioComparativo->report(), imprimir, true);
 }
 
@@ -1146,6 +1151,34 @@ void TF_RDemonstrativoResultadoExercicio::abrirDetalheFigura(const QString& figu
                                                              QWidget* sobre) {
     if (abrirDetalhe)
         abrirDetalhe(figura, sobre);
+    else
+        documentosDaFigura(figura, sobre);
+}
+
+void TF_RDemonstrativoResultadoExercicio::documentosDaFigura(const QString& figura,
+                                                             QWidget* sobre) {
+    if (!m_execucaoMostrada)
+        return;
+    DetailFigure qual;
+    try {
+        qual = StatementDetailSource::figureOf(figura);
+    } catch (const karve::Exception& e) {
+        MessageService::information(e.message());
+        return;
+    }
+    const ExecucaoMostrada& execucao = *m_execucaoMostrada;
+    const IncomeStatementParameters p =
+        execucao.divisao == PeriodSplit::None
+            ? execucao.parametros
+            : StatementDetail::parametersFor(execucao.parametros, execucao.divisao, false,
+                                             qual.period);
+    const int idioma = siLang_F_Print_Form5->language();
+    std::unique_ptr<StatementDetailSource> fonte;
+    {
+        karve::ui::WaitCursor espera;
+        fonte = std::make_unique<StatementDetailSource>(StatementDetail::open(p, qual), idioma);
+    }
+    karve::printing::DetailWindow::open(std::move(fonte), idioma, sobre);
 }
 
 QString TF_RDemonstrativoResultadoExercicio::escolherPlanilha() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -106,11 +107,15 @@ public:
     // Writes the statement now previewed (single or comparative) as a workbook.
     void exportarPlanilha(const QString& caminho);
     // Opens the detail of a figure picked in the preview (its name as
-    // StatementFigureKey writes it), over the preview window. Unset, picking
-    // a figure does nothing.
+    // StatementFigureKey writes it), over the preview window. Unset, the
+    // documents of the statement now previewed open (documentosDaFigura).
     std::function<void(const QString& figura, QWidget* sobre)> abrirDetalhe;
     // What the preview does with a figure picked (double-click or Enter).
     void abrirDetalheFigura(const QString& figura, QWidget* sobre);
+    // Opens the documents behind a figure of the statement now previewed,
+    // read with the options and period of that run, in a detail window over
+    // `sobre`; a figure without documents says so.
+    void documentosDaFigura(const QString& figura, QWidget* sobre);
     // The data of the last run (null before the first).
     IncomeStatementData* dados() const { return m_dados.get(); }
 
@@ -202,6 +207,14 @@ private:
 
     karve::search::TF_PesquisaGlobal5* m_pesquisaPropria = nullptr;
     std::unique_ptr<IncomeStatementData> m_dados;
+    // The parameters and the comparison of the statement now previewed: a
+    // figure's documents are read with them, not with the controls as they
+    // stand when the figure is picked.
+    struct ExecucaoMostrada {
+        IncomeStatementParameters parametros;
+        PeriodSplit divisao = PeriodSplit::None;
+    };
+    std::optional<ExecucaoMostrada> m_execucaoMostrada;
     std::unique_ptr<IncomeStatementReport> m_relatorio;
     std::unique_ptr<ComparativeStatement> m_comparativo;
     std::unique_ptr<ComparativeReport> m_relatorioComparativo;

@@ -1,4 +1,4 @@
-#include "DetailExport.h"
+#include "StatementDetailExport.h"
 
 #include "DetailRowSource.h"
 #include "StatementText.h"
@@ -31,8 +31,10 @@ QString rowObject(const DetailRowSource& source, const QVariantList& row) {
     return QLatin1Char('{') + cells.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
-// The option lines of the statement's header, Portuguese labels and values.
-QList<std::pair<QString, QString>> optionLines(const DetailRowSource& source) {
+} // namespace
+
+QList<std::pair<QString, QString>>
+StatementDetailExport::optionLines(const DetailRowSource& source) {
     const IncomeStatementHeader& h = source.header();
     return {{QStringLiteral("Empresa"), h.empresa},
             {QStringLiteral("Empresa Local"), h.empresaLocal},
@@ -52,6 +54,8 @@ QList<std::pair<QString, QString>> optionLines(const DetailRowSource& source) {
             {QStringLiteral("Quebrar por Objeto de Custo"),
              source.parameters().costObjects ? QStringLiteral("Sim") : QStringLiteral("Não")}};
 }
+
+namespace {
 
 // Writes head, then the text of each row as the source gives them, then the
 // foot (which may read the source's sums), piece by piece.
@@ -82,7 +86,7 @@ void writeText(DetailRowSource& source, const QString& path, const QString& head
 
 } // namespace
 
-QString DetailExport::periodText(const DetailRowSource& source) {
+QString StatementDetailExport::periodText(const DetailRowSource& source) {
     const DetailPeriod& p = source.figure().period;
     switch (p.kind) {
     case DetailPeriod::Kind::Single:
@@ -95,8 +99,8 @@ QString DetailExport::periodText(const DetailRowSource& source) {
     return QString();
 }
 
-void DetailExport::json(DetailRowSource& source, const QString& path,
-                        std::optional<double> figureValue) {
+void StatementDetailExport::json(DetailRowSource& source, const QString& path,
+                                 std::optional<double> figureValue) {
     using T = StatementText;
     const DetailFigure& f = source.figure();
     const IncomeStatementParameters& p = source.parameters();
@@ -127,7 +131,7 @@ void DetailExport::json(DetailRowSource& source, const QString& path,
         });
 }
 
-void DetailExport::csv(DetailRowSource& source, const QString& path) {
+void StatementDetailExport::csv(DetailRowSource& source, const QString& path) {
     QStringList names;
     for (const DetailColumn& c : source.columns())
         names << c.name;
@@ -150,7 +154,7 @@ void DetailExport::csv(DetailRowSource& source, const QString& path) {
         });
 }
 
-void DetailExport::workbook(DetailRowSource& source, const QString& path, int language) {
+void StatementDetailExport::workbook(DetailRowSource& source, const QString& path, int language) {
     xlsx::XlsWorkbook book;
     xlsx::XlsSheet& sheet = book.sheet(0);
     sheet.setName(QStringLiteral("Detalhe"));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace karve::reports {
 
@@ -12,7 +14,7 @@ class DetailRowSource;
 // program's output rules: a regular file is replaced only when complete,
 // standard output ("-"), a pipe or a device get the bytes as they come.
 // Reads the source from where it stands to its end. Throws karve::Exception.
-class DetailExport {
+class StatementDetailExport {
 public:
     // {"figure": {what, caption, period, from, to, base_date, value},
     //  "options": {...}, "rows": [{column: value, ...}, ...], "sum": ...}.
@@ -25,6 +27,9 @@ public:
     // numbers, days as dates), the rows and the foot line with the sums;
     // captions in the given language (1 Portuguese, 2 Spanish, 3 English).
     static void workbook(DetailRowSource& source, const QString& path, int language = 1);
+
+    // The statement's header as option lines: Portuguese labels and values.
+    static QList<std::pair<QString, QString>> optionLines(const DetailRowSource& source);
 
     // "1", "total" or empty for a single run.
     static QString periodText(const DetailRowSource& source);
