@@ -61,11 +61,17 @@ std::pair<DetailFigure, DetailFigure> pickFigures(const reports::IncomeStatement
     return {sales, expense};
 }
 
-// Opens a detail and reads every row; returns the rows read.
-qint64 readDetail(const reports::IncomeStatementParameters& p, const DetailFigure& figure) {
+// Opens a detail and reads every row; returns the rows read. firstRows gets
+// the milliseconds until the first 200 rows were in hand: what the detail
+// window waits for before it shows anything.
+qint64 readDetail(const reports::IncomeStatementParameters& p, const DetailFigure& figure,
+                  QList<double>& firstRows) {
+    QElapsedTimer clock;
+    clock.start();
     const std::unique_ptr<reports::DetailRowSource> source =
         reports::StatementDetail::open(p, figure);
-    qint64 rows = 0;
+    qint64 rows = source->fetch(200).size();
+    firstRows << clock.nsecsElapsed() / 1e6;
     while (!source->atEnd())
         rows += source->fetch(1000).size();
     return rows;
@@ -104,6 +110,7 @@ int main(int argc, char** argv) {
         out << QStringLiteral("Details: %1 and %2\n").arg(sales.text(), expense.text());
 
         QList<double> statementTimes, salesTimes, expenseTimes, salesRatios, expenseRatios;
+        QList<double> salesFirst, expenseFirst;
         qint64 salesRows = 0, expenseRows = 0;
         for (int round = 1; round <= rounds; ++round) {
             double times[3] = {0, 0, 0};
@@ -117,9 +124,9 @@ int main(int argc, char** argv) {
                     statement();
                     data.close();
                 } else if (which == 1) {
-                    salesRows = readDetail(p, sales);
+                    salesRows = readDetail(p, sales, salesFirst);
                 } else {
-                    expenseRows = readDetail(p, expense);
+                    expenseRows = readDetail(p, expense, expenseFirst);
                 }
                 times[which] = clock.nsecsElapsed() / 1e6;
             }
@@ -152,6 +159,9 @@ int main(int argc, char** argv) {
                    .arg(Spread::of(salesRatios).text(3));
         out << QStringLiteral("Ratio largest account / statement: %1 (target <= 0.5)\n")
                    .arg(Spread::of(expenseRatios).text(3));
+        out << QStringLiteral("First 200 rows ms (open, count and sums, first fetch): group's "
+                              "sales %1; largest account %2\n")
+                   .arg(Spread::of(salesFirst).text(1), Spread::of(expenseFirst).text(1));
         out << QStringLiteral("Peak memory %1 MB\n").arg(peakMb(), 0, 'f', 1);
         out.flush();
         return 0;
