@@ -110,7 +110,7 @@ estoque_limite_linha AS (
       JOIN karve_mat.almoxarifado a ON a.codigo_almoxarifado = e.codigo_almoxarifado
       JOIN material_qualificado mq ON mq.codigo_material = e.codigo_material
       JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
-     WHERE a.codigo_almoxarifado IN (SELECT c.numero FROM karve.clausula_in c WHERE c.chave = 1)
+     WHERE +a.codigo_almoxarifado IN (SELECT c.numero FROM karve.clausula_in c WHERE c.chave = 1)
        AND (:codigo_empresa = 0 OR a.codigo_empresa = :codigo_empresa)
        AND nvl(mq.aplicacao_direta, 1) <> 1
 ),

@@ -154,12 +154,14 @@ const char* const kCompra = R"SQL(nvl(SUM(i.quantidade), 0) quantidade,
 @COMPRA_ORIGEM@)SQL";
 
 // The stock records that count: qualified materials of a family, in the listed
-// warehouses of the company, not applied directly.
+// warehouses of the company, not applied directly. The "+" keeps the embedded
+// engine from looping over the warehouse list to drive the join: with a list
+// of thousands of codes that loop ran once per code for every stock record.
 const char* const kEstoqueOrigem = R"SQL(      FROM karve_mat.estoque e
       JOIN karve_mat.almoxarifado a ON a.codigo_almoxarifado = e.codigo_almoxarifado
       JOIN material_qualificado mq ON mq.codigo_material = e.codigo_material
       JOIN karve_mat.familia f ON f.codigo_familia = mq.codigo_familia
-     WHERE a.codigo_almoxarifado IN (SELECT c.numero FROM karve.clausula_in c WHERE c.chave = 1)
+     WHERE +a.codigo_almoxarifado IN (SELECT c.numero FROM karve.clausula_in c WHERE c.chave = 1)
        AND (:codigo_empresa = 0 OR a.codigo_empresa = :codigo_empresa)
        AND nvl(mq.aplicacao_direta, 1) <> 1)SQL";
 
