@@ -9,9 +9,7 @@ QString CsvCell::of(const QVariant& v) {
         return QString();
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         const double d = v.toDouble();
-        // As the server prints a number: at most 15 significant digits, so
-        // the last binary digits of a sum never show, and never "-0".
-        return std::isfinite(d) ? QString::number(d + 0.0, 'g', 15) : QString();
+        return std::isfinite(d) ? number(d) : QString();
     }
     // A whole number is a number too: "-3" must not read as a defused formula.
     if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
@@ -28,6 +26,10 @@ QString CsvCell::of(const QVariant& v) {
         text = QLatin1Char('"') + text + QLatin1Char('"');
     }
     return text;
+}
+
+QString CsvCell::number(double value) {
+    return QString::number(value + 0.0, 'g', 15);
 }
 
 } // namespace karve

@@ -1,71 +1,95 @@
 #include "StatementFigureKey.h"
 
+#include "DetailFigure.h"
+
 #include <cmath>
+#include <optional>
 
 namespace karve::reports {
 
 namespace {
 
-QString blockName(StatementFigureKey::Block block) {
+// The names are DetailFigure's own text, so that the preview names a figure
+// exactly as the drill-down reads it back.
+DetailFigure::Kind kindOf(StatementFigureKey::Block block) {
     switch (block) {
     case StatementFigureKey::Block::OpeningStock:
-        return QStringLiteral("opening-stock");
+        return DetailFigure::Kind::OpeningStock;
     case StatementFigureKey::Block::Purchases:
-        return QStringLiteral("purchases");
+        return DetailFigure::Kind::Purchases;
     case StatementFigureKey::Block::Sales:
-        return QStringLiteral("sales");
+        return DetailFigure::Kind::Sales;
     case StatementFigureKey::Block::ClosingStock:
-        return QStringLiteral("closing-stock");
+        return DetailFigure::Kind::ClosingStock;
     }
-    return QString();
+    return DetailFigure::Kind::Sales;
+}
+
+DetailFigure figureOf(DetailFigure::Kind kind) {
+    DetailFigure figure;
+    figure.kind = kind;
+    return figure;
+}
+
+// Codes come back from the engines as integers or as whole doubles.
+std::optional<qint64> wholeCode(const QVariant& value) {
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (ok && std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
+        return static_cast<qint64>(number);
+    return std::nullopt;
+}
+
+// A code as the names write it; what is not a whole number as it stands.
+QString codeText(const QVariant& value) {
+    const std::optional<qint64> code = wholeCode(value);
+    return code ? QString::number(*code) : value.toString();
 }
 
 } // namespace
 
-QString StatementFigureKey::code(const QVariant& value) {
-    // Codes come back from the engines as integers or as whole doubles.
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (ok && std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
-        return QString::number(static_cast<qint64>(number));
-    return value.toString();
-}
-
 QString StatementFigureKey::group(Block block, const QVariant& groupCode) {
-    return blockName(block) + QStringLiteral(":group=") + code(groupCode);
+    return total(block) + QStringLiteral(":group=") + codeText(groupCode);
 }
 
 QString StatementFigureKey::total(Block block) {
-    return blockName(block);
+    return figureOf(kindOf(block)).text();
 }
 
 QString StatementFigureKey::line(Line line) {
     switch (line) {
     case Line::Sales:
-        return QStringLiteral("sales");
+        return figureOf(DetailFigure::Kind::Sales).text();
     case Line::CostOfGoodsSold:
+        // Three figures together; the drill-down reads each of its parts.
         return QStringLiteral("cost-of-goods-sold");
     case Line::ClientDiscounts:
-        return QStringLiteral("client-discounts");
+        return figureOf(DetailFigure::Kind::ClientDiscounts).text();
     case Line::ClientInterest:
-        return QStringLiteral("client-interest");
+        return figureOf(DetailFigure::Kind::ClientInterest).text();
     case Line::SupplierDiscounts:
-        return QStringLiteral("supplier-discounts");
+        return figureOf(DetailFigure::Kind::SupplierDiscounts).text();
     case Line::SupplierInterest:
-        return QStringLiteral("supplier-interest");
+        return figureOf(DetailFigure::Kind::SupplierInterest).text();
     }
     return QString();
 }
 
 QString StatementFigureKey::expense(const QVariant& accountCode, const QVariant& costObjectCode,
                                     bool byCostObject) {
-    QString key = accountCode.isNull() ? QStringLiteral("expense:no-account")
-                                       : QStringLiteral("expense:account=") + code(accountCode);
-    if (!costObjectCode.isNull())
-        key += QStringLiteral(",cost-object=") + code(costObjectCode);
-    else if (byCostObject)
-        key += QStringLiteral(",cost-object=none");
-    return key;
+    DetailFigure figure = figureOf(DetailFigure::Kind::Expense);
+    figure.account = DetailFigure::Match::None;
+    if (const std::optional<qint64> account = wholeCode(accountCode); !accountCode.isNull()) {
+        figure.account = DetailFigure::Match::Code;
+        figure.accountCode = account.value_or(0);
+    }
+    if (const std::optional<qint64> object = wholeCode(costObjectCode); !costObjectCode.isNull()) {
+        figure.costObject = DetailFigure::Match::Code;
+        figure.costObjectCode = object.value_or(0);
+    } else if (byCostObject) {
+        figure.costObject = DetailFigure::Match::None;
+    }
+    return figure.text();
 }
 
 QString StatementFigureKey::inPeriod(const QString& figure, int period) {

@@ -37,9 +37,6 @@ public:
     // in print order, or the whole period's column.
     static QString inPeriod(const QString& figure, int period);
     static QString inTotal(const QString& figure);
-
-private:
-    static QString code(const QVariant& value);
 };
 
 } // namespace karve::reports

@@ -12,7 +12,7 @@ namespace {
 
 // The server has no negative zero; 15 significant digits are what it holds.
 QString number(double d) {
-    return QString::number(d + 0.0, 'g', 15);
+    return CsvCell::number(d);
 }
 
 } // namespace
