@@ -1,6 +1,11 @@
 #include "SqlScript.h"
 
+#include "Exception.h"
+#include "Field.h"
+#include "FormatSettings.h"
+#include "OracleResultTypes.h"
 #include "Query.h"
+#include "SqlQuote.h"
 
 #include <QTextStream>
 
@@ -48,6 +53,50 @@ bool endsWithEnd(const QString& text) {
         return true;
     const QChar before = t.at(t.size() - 4);
     return !(before.isLetterOrNumber() || before == QLatin1Char('_'));
+}
+// A table's columns as the engine types them, read from an empty result;
+// none when the name does not read as a table.
+QList<db::OracleResultTypes::Column> tableColumns(const QString& databaseAlias,
+                                                  const QStringList& name) {
+    QStringList quoted;
+    for (const QString& part : name)
+        quoted << SqlQuote::identifier(part);
+    QList<db::OracleResultTypes::Column> columns;
+    try {
+        db::Query q;
+        q.setDatabaseName(databaseAlias);
+        q.setSqlText(QStringLiteral("SELECT * FROM ") + quoted.join(QLatin1Char('.')) +
+                     QStringLiteral(" WHERE 1 = 0"));
+        q.open();
+        for (int i = 0; i < q.fieldCount(); ++i)
+            columns << qMakePair(q.field(i)->fieldName().toUpper(), q.field(i)->isDate());
+    } catch (const Exception&) {
+        columns.clear();
+    }
+    return columns;
+}
+
+// Which columns of the open query hold dates: those the engine types as
+// dates, and expressions over dates, which both engines return as numbers.
+QList<bool> dateColumns(const db::Query& q, const QString& statement,
+                        const QString& databaseAlias) {
+    const QList<db::OracleResultTypes::Type> types = db::OracleResultTypes::columns(
+        statement, [&](const QStringList& name) { return tableColumns(databaseAlias, name); });
+    QList<bool> dates;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        dates << (q.field(i)->isDate() || (types.size() == q.fieldCount() &&
+                                           types.at(i) == db::OracleResultTypes::Type::Date));
+    return dates;
+}
+
+// A value as the host prints it: a date as dd/mm/yyyy, with the time when it has one.
+QString shown(const db::Field& field, bool date) {
+    const QVariant v = field.value();
+    if (date && v.isValid() && !v.isNull() &&
+        (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
+         v.typeId() == QMetaType::Int))
+        return FormatSettings::formatDateTime(v.toDouble());
+    return field.asString();
 }
 } // namespace
 
@@ -133,13 +182,18 @@ void SqlScript::run(const QString& script, const QString& databaseAlias, QTextSt
         }
         q.open();
         QStringList header;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            header << q.field(i)->fieldName();
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            // The host names a column by its unquoted alias in upper case;
+            // the server's engine already does.
+            const QString name = q.field(i)->fieldName();
+            header << (name == name.toLower() ? name.toUpper() : name);
+        }
         out << header.join(QLatin1Char('\t')) << '\n';
+        const QList<bool> dates = dateColumns(q, statement, databaseAlias);
         while (!q.eof()) {
             QStringList row;
             for (int i = 0; i < q.fieldCount(); ++i)
-                row << q.field(i)->asString();
+                row << shown(*q.field(i), dates.at(i));
             out << row.join(QLatin1Char('\t')) << '\n';
             q.next();
         }

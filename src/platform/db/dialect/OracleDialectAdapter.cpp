@@ -61,28 +61,6 @@ const QSet<QString>& nonOperandWords() {
     return s;
 }
 
-bool isTrivia(const SqlToken& t) {
-    return t.kind == SqlTokenKind::Whitespace || t.kind == SqlTokenKind::Comment;
-}
-
-bool isWord(const SqlToken& t, const char* word) {
-    return t.kind == SqlTokenKind::Identifier &&
-           t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
-bool isPunct(const SqlToken& t, char c) {
-    return t.kind == SqlTokenKind::Punctuation && t.text.size() == 1 &&
-           t.text.at(0) == QLatin1Char(c);
-}
-
-bool isOperator(const SqlToken& t, const char* op) {
-    return t.kind == SqlTokenKind::Operator && t.text == QLatin1String(op);
-}
-
-bool isName(const SqlToken& t) {
-    return t.kind == SqlTokenKind::Identifier || t.kind == SqlTokenKind::QuotedIdentifier;
-}
-
 QString upperWord(const SqlToken& t) {
     return t.kind == SqlTokenKind::Identifier ? t.text.toUpper() : QString();
 }
@@ -112,15 +90,6 @@ int prevSig(const Tokens& t, int i) {
 
 int firstSig(const Tokens& t) {
     return nextSig(t, -1);
-}
-
-QString unquote(const SqlToken& t) {
-    if (t.kind != SqlTokenKind::QuotedIdentifier)
-        return t.text;
-    QString s = t.text.mid(1);
-    if (s.endsWith(QLatin1Char('"')))
-        s.chop(1);
-    return s.replace(QLatin1String("\"\""), QLatin1String("\""));
 }
 
 // A dotted name written without blanks ("a", "a.b", "a.b.c"); returns the index
@@ -327,7 +296,7 @@ void sessionTableNames(Tokens& t, OracleDialectAdapter::Target target) {
     }
 }
 
-// Schema-qualified routines, SYSDATE, USER and MINUS; written into a new list
+// Schema-qualified routines, DATE literals, SYSDATE, USER and MINUS; written into a new list
 // so that many of them cost no more than a few.
 void namesAndPseudoColumns(Tokens& t) {
     Tokens out;
@@ -356,7 +325,13 @@ void namesAndPseudoColumns(Tokens& t) {
             continue;
         }
         const SqlToken& tok = t.at(i);
-        if (tok.kind == SqlTokenKind::Identifier && isWord(tok, "SYSDATE") && !callFollows) {
+        if (isWord(tok, "DATE") && n < t.size() && t.at(n).kind == SqlTokenKind::String &&
+            t.at(n).text.startsWith(QLatin1Char('\''))) {
+            // A date literal is written year-month-day.
+            out.append(
+                lex(QStringLiteral("to_date(") + t.at(n).text + QStringLiteral(", 'yyyy-mm-dd')")));
+            i = n;
+        } else if (tok.kind == SqlTokenKind::Identifier && isWord(tok, "SYSDATE") && !callFollows) {
             out.append(lex(QStringLiteral("\"sysdate\"()")));
         } else if (tok.kind == SqlTokenKind::Identifier && isWord(tok, "USER") && !callFollows) {
             const int p = prevSig(t, i);
