@@ -833,6 +833,54 @@ private Q_SLOTS:
             dateValue(2025, 4, 1));
         row("trunc to the year", "trunc(to_date('15/05/2025', 'dd/mm/yyyy'), 'YYYY')",
             dateValue(2025, 1, 1));
+        row("round of a date to the day before noon",
+            "round(to_date('01/04/2025 11:59', 'dd/mm/yyyy hh24:mi'))", dateValue(2025, 4, 1));
+        row("round of a date to the day from noon",
+            "round(to_date('01/04/2025 12:00', 'dd/mm/yyyy hh24:mi'), 'DD')",
+            dateValue(2025, 4, 2));
+        row("round to the month before the 16th",
+            "round(to_date('15/04/2025 23:59', 'dd/mm/yyyy hh24:mi'), 'MM')",
+            dateValue(2025, 4, 1));
+        row("round to the month from the 16th", "round(to_date('16/12/2025', 'dd/mm/yyyy'), 'mon')",
+            dateValue(2026, 1, 1));
+        row("round to the quarter in its first month",
+            "round(to_date('31/01/2025', 'dd/mm/yyyy'), 'Q')", dateValue(2025, 1, 1));
+        row("round to the quarter before the 16th of its second month",
+            "round(to_date('15/05/2025', 'dd/mm/yyyy'), 'Q')", dateValue(2025, 4, 1));
+        row("round to the quarter from the 16th of its second month",
+            "round(to_date('16/11/2025', 'dd/mm/yyyy'), 'Q')", dateValue(2026, 1, 1));
+        row("round to the year before July", "round(to_date('30/06/2025', 'dd/mm/yyyy'), 'YYYY')",
+            dateValue(2025, 1, 1));
+        row("round to the year from July", "round(to_date('01/07/2024', 'dd/mm/yyyy'), 'year')",
+            dateValue(2025, 1, 1));
+        row("round to the ISO week before Thursday noon",
+            "round(to_date('03/04/2025 11:59', 'dd/mm/yyyy hh24:mi'), 'IW')",
+            dateValue(2025, 3, 31));
+        row("round to the ISO week from Thursday noon",
+            "round(to_date('03/04/2025 12:00', 'dd/mm/yyyy hh24:mi'), 'IW')",
+            dateValue(2025, 4, 7));
+        row("trunc to the ISO week across a year",
+            "trunc(to_date('01/01/2025 10:00', 'dd/mm/yyyy hh24:mi'), 'IW')",
+            dateValue(2024, 12, 30));
+        row("round of a null date", "round(to_date(null, 'dd/mm/yyyy'), 'MM')", "null");
+        row("round by a null model", "round(to_date('01/04/2025', 'dd/mm/yyyy'), null)", "null");
+        row("round by an unknown model", "round(to_date('01/04/2025', 'dd/mm/yyyy'), 'XX')",
+            "error: ORA-01899: bad precision specifier");
+        row("next_day by name", "next_day(to_date('01/04/2025', 'dd/mm/yyyy'), 'FRIDAY')",
+            dateValue(2025, 4, 4));
+        row("next_day of the same weekday is a week on",
+            "next_day(to_date('01/04/2025 10:30', 'dd/mm/yyyy hh24:mi'), 'tue')",
+            dateValue(2025, 4, 8, 10, 30));
+        row("next_day across a month and a year",
+            "next_day(to_date('31/12/2025', 'dd/mm/yyyy'), 'Mon')", dateValue(2026, 1, 5));
+        row("next_day ignores letters after the abbreviation",
+            "next_day(to_date('01/04/2025', 'dd/mm/yyyy'), 'sunxyz')", dateValue(2025, 4, 6));
+        row("next_day of null", "next_day(null, 'monday')", "null");
+        row("next_day by a null name", "next_day(to_date('01/04/2025', 'dd/mm/yyyy'), null)",
+            "null");
+        row("next_day by a name that is no weekday",
+            "next_day(to_date('01/04/2025', 'dd/mm/yyyy'), 'segunda')",
+            "error: ORA-01846: not a valid day of the week");
         row("add_months to a shorter month", "add_months(to_date('31/01/2025', 'dd/mm/yyyy'), 1)",
             dateValue(2025, 2, 28));
         row("add_months from a month's end", "add_months(to_date('28/02/2025', 'dd/mm/yyyy'), 1)",

@@ -558,23 +558,81 @@ bool OracleFormat::parseDate(const QString& text, const QString& model, double* 
     return true;
 }
 
+namespace {
+
+bool isMonthModel(const QString& m) {
+    return m == QLatin1String("MM") || m == QLatin1String("MON") || m == QLatin1String("MONTH") ||
+           m == QLatin1String("RM");
+}
+
+bool isYearModel(const QString& m) {
+    return m == QLatin1String("YYYY") || m == QLatin1String("YYY") || m == QLatin1String("YY") ||
+           m == QLatin1String("Y") || m == QLatin1String("YEAR") || m == QLatin1String("SYYYY") ||
+           m == QLatin1String("RRRR") || m == QLatin1String("RR");
+}
+
+} // namespace
+
 bool OracleFormat::truncDate(double dateTime, const QString& model, double* out) {
     const QString m = model.trimmed().toUpper();
     const QDate date = DateTimeValue::toDate(dateTime);
     if (m == QLatin1String("DD") || m == QLatin1String("DDD") || m == QLatin1String("J") ||
         m == QLatin1String("DAY"))
         *out = DateTimeValue::fromDate(date);
-    else if (m == QLatin1String("MM") || m == QLatin1String("MON") || m == QLatin1String("MONTH") ||
-             m == QLatin1String("RM"))
+    else if (isMonthModel(m))
         *out = DateTimeValue::fromDate(QDate(date.year(), date.month(), 1));
     else if (m == QLatin1String("Q"))
         *out = DateTimeValue::fromDate(QDate(date.year(), (date.month() - 1) / 3 * 3 + 1, 1));
-    else if (m == QLatin1String("YYYY") || m == QLatin1String("YYY") || m == QLatin1String("YY") ||
-             m == QLatin1String("Y") || m == QLatin1String("YEAR") || m == QLatin1String("SYYYY") ||
-             m == QLatin1String("RRRR") || m == QLatin1String("RR"))
+    else if (isYearModel(m))
         *out = DateTimeValue::fromDate(QDate(date.year(), 1, 1));
+    else if (m == QLatin1String("IW"))
+        *out = DateTimeValue::fromDate(date.addDays(1 - date.dayOfWeek()));
     else
         return false;
+    return true;
+}
+
+bool OracleFormat::roundDate(double dateTime, const QString& model, double* out) {
+    const QString m = model.trimmed().toUpper();
+    const QDate date = DateTimeValue::toDate(dateTime);
+    const bool late = date.day() >= 16;
+    if (m == QLatin1String("DD") || m == QLatin1String("DDD") || m == QLatin1String("J")) {
+        const bool noon = DateTimeValue::timeOf(dateTime).msecsSinceStartOfDay() >= 43200000;
+        *out = DateTimeValue::fromDate(date.addDays(noon ? 1 : 0));
+    } else if (isMonthModel(m)) {
+        *out = DateTimeValue::fromDate(QDate(date.year(), date.month(), 1).addMonths(late ? 1 : 0));
+    } else if (m == QLatin1String("Q")) {
+        const int first = (date.month() - 1) / 3 * 3 + 1;
+        const int into = date.month() - first;
+        const bool up = into == 2 || (into == 1 && late);
+        *out = DateTimeValue::fromDate(QDate(date.year(), first, 1).addMonths(up ? 3 : 0));
+    } else if (isYearModel(m)) {
+        *out = DateTimeValue::fromDate(QDate(date.year() + (date.month() >= 7 ? 1 : 0), 1, 1));
+    } else if (m == QLatin1String("IW")) {
+        const QDate monday = date.addDays(1 - date.dayOfWeek());
+        const double into = monday.daysTo(date) +
+                            DateTimeValue::timeOf(dateTime).msecsSinceStartOfDay() / 86400000.0;
+        *out = DateTimeValue::fromDate(monday.addDays(into >= 3.5 ? 7 : 0));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool OracleFormat::nextDay(double dateTime, const QString& weekday, double* out) {
+    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const QString name = weekday.trimmed().left(3).toUpper();
+    int wanted = 0;
+    for (int d = 0; d < 7; ++d) {
+        if (name == QLatin1String(kDays[d]))
+            wanted = d + 1;
+    }
+    if (wanted == 0)
+        return false;
+    const QDate date = DateTimeValue::toDate(dateTime);
+    const int ahead = (wanted - date.dayOfWeek() + 6) % 7 + 1;
+    *out = DateTimeValue::fromDateTime(
+        QDateTime(date.addDays(ahead), DateTimeValue::timeOf(dateTime)));
     return true;
 }
 

@@ -35,6 +35,14 @@ public:
     // Cuts a date-time to the start of its day, month, quarter or year ("dd",
     // "mm", "q", "yyyy").
     static bool truncDate(double dateTime, const QString& model, double* out);
+    // Rounds a date-time to the nearest day ("dd"), month (up from the 16th),
+    // quarter (up from the 16th of its second month), year (up from July) or
+    // ISO week ("iw", up from Thursday noon); false for another model.
+    static bool roundDate(double dateTime, const QString& model, double* out);
+    // The first date after the given one that falls on the weekday named in
+    // English, by its name or its three-letter abbreviation (letters after the
+    // abbreviation ignored, any case), the time kept; false for another name.
+    static bool nextDay(double dateTime, const QString& weekday, double* out);
     // Whole months added, the time kept: a month's last day gives the last day
     // of the month reached, a day past that month's end its last day.
     static double addMonths(double dateTime, int months);

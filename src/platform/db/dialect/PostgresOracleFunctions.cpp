@@ -346,8 +346,56 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
                 WHEN pg_catalog.upper(pg_catalog.btrim($2))
                      IN ('YYYY', 'YYY', 'YY', 'Y', 'YEAR', 'SYYYY', 'RRRR', 'RR')
                     THEN karve_oracle.ora_date_value(date_trunc('year', t))
+                WHEN pg_catalog.upper(pg_catalog.btrim($2)) = 'IW'
+                    THEN karve_oracle.ora_date_value(date_trunc('week', t))
                 ELSE karve_oracle.ora_error('ORA-01899: bad precision specifier', $1::text || $2) END
     FROM (SELECT karve_oracle.ora_timestamp($1) AS t) v
+$$;
+
+-- round(date, model): the nearest day (up from noon), month (up from the
+-- 16th), quarter (up from the 16th of its second month), year (up from
+-- July) or ISO week (up from Thursday noon).
+CREATE FUNCTION karve_oracle.round(x double precision, model text) RETURNS double precision
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL
+                WHEN m IN ('DD', 'DDD', 'J')
+                    THEN karve_oracle.ora_date_value(date_trunc('day', t + interval '12 hours'))
+                WHEN m IN ('MM', 'MON', 'MONTH', 'RM')
+                    THEN karve_oracle.ora_date_value(date_trunc('month', t)
+                         + CASE WHEN extract(day FROM t) >= 16 THEN interval '1 month'
+                                ELSE interval '0' END)
+                WHEN m = 'Q'
+                    THEN karve_oracle.ora_date_value(date_trunc('quarter', t)
+                         + CASE WHEN (extract(month FROM t) - 1)::integer % 3 = 2
+                                     OR ((extract(month FROM t) - 1)::integer % 3 = 1
+                                         AND extract(day FROM t) >= 16)
+                                THEN interval '3 months' ELSE interval '0' END)
+                WHEN m IN ('YYYY', 'YYY', 'YY', 'Y', 'YEAR', 'SYYYY', 'RRRR', 'RR')
+                    THEN karve_oracle.ora_date_value(date_trunc('year', t)
+                         + CASE WHEN extract(month FROM t) >= 7 THEN interval '1 year'
+                                ELSE interval '0' END)
+                WHEN m = 'IW'
+                    THEN karve_oracle.ora_date_value(date_trunc('week', t)
+                         + CASE WHEN t - date_trunc('week', t) >= interval '3 days 12 hours'
+                                THEN interval '7 days' ELSE interval '0' END)
+                ELSE karve_oracle.ora_error('ORA-01899: bad precision specifier', $1::text || $2) END
+    FROM (SELECT karve_oracle.ora_timestamp($1) AS t, pg_catalog.upper(pg_catalog.btrim($2)) AS m) v
+$$;
+
+-- The first date after x on the weekday named in English (its name or its
+-- three-letter abbreviation, any case, letters after that ignored), the time kept.
+CREATE FUNCTION karve_oracle.next_day(x double precision, weekday text) RETURNS double precision
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL
+                WHEN w IS NULL
+                    THEN karve_oracle.ora_error('ORA-01846: not a valid day of the week',
+                                                $1::text || $2)
+                ELSE karve_oracle.ora_date_value(
+                         t + make_interval(days => (w - extract(isodow FROM t)::integer + 6) % 7 + 1))
+           END
+    FROM (SELECT karve_oracle.ora_timestamp($1) AS t,
+                 pg_catalog.array_position(ARRAY['MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT', 'SUN'],
+                     pg_catalog.upper(pg_catalog.substr(pg_catalog.btrim($2), 1, 3))) AS w) v
 $$;
 
 -- The last day of the date's month, the time kept.

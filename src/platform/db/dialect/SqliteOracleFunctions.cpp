@@ -222,6 +222,17 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const Number n = numberOf(argv[0]);
+    if (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        Number digits;
+        if (!OracleFormat::parseNumber(rawText(argv[1]), &digits)) {
+            // round(date, 'mm') and the like
+            double out = 0;
+            if (!OracleFormat::roundDate(n.value(), rawText(argv[1]), &out))
+                throw FunctionError(QStringLiteral("ORA-01899: bad precision specifier"));
+            sqlite3_result_double(ctx, out);
+            return;
+        }
+    }
     const int digits = argc == 2 ? integerOf(argv[1]) : 0;
     if (n.isInteger && digits >= 0) {
         resultNumber(ctx, n);
@@ -485,6 +496,17 @@ void fnLastDay(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_double(ctx, OracleFormat::lastDay(numberOf(argv[0]).value()));
 }
 
+void fnNextDay(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double out = 0;
+    if (!OracleFormat::nextDay(numberOf(argv[0]).value(), rawText(argv[1]), &out))
+        throw FunctionError(QStringLiteral("ORA-01846: not a valid day of the week"));
+    sqlite3_result_double(ctx, out);
+}
+
 void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
@@ -728,6 +750,7 @@ const FunctionDef kFunctions[] = {
     {"sysdate", 0, false, guarded<fnSysdate>},
     {"add_months", 2, true, guarded<fnAddMonths>},
     {"last_day", 1, true, guarded<fnLastDay>},
+    {"next_day", 2, true, guarded<fnNextDay>},
     {"months_between", 2, true, guarded<fnMonthsBetween>},
     // instr with two arguments is SQLite's own, which counts characters too.
     {"instr", 3, true, guarded<fnInstr>},
