@@ -191,23 +191,30 @@ void fnDecodeEq(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, decodeMatches(argv[0], argv[1]) ? 1 : 0);
 }
 
+// trunc(date, 'mm'), round(date, 'mm') and the like: a second argument that
+// is a text but no number names a date model. True when it answered.
+bool byDateModel(sqlite3_context* ctx, int argc, sqlite3_value** argv, const Number& n,
+                 bool (*model)(double, const QString&, double*)) {
+    if (argc != 2 || sqlite3_value_type(argv[1]) != SQLITE_TEXT)
+        return false;
+    Number digits;
+    if (OracleFormat::parseNumber(rawText(argv[1]), &digits))
+        return false;
+    double out = 0;
+    if (!model(n.value(), rawText(argv[1]), &out))
+        throw FunctionError(QStringLiteral("ORA-01899: bad precision specifier"));
+    sqlite3_result_double(ctx, out);
+    return true;
+}
+
 void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
     const Number n = numberOf(argv[0]);
-    if (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
-        Number digits;
-        if (!OracleFormat::parseNumber(rawText(argv[1]), &digits)) {
-            // trunc(date, 'mm') and the like
-            double out = 0;
-            if (!OracleFormat::truncDate(n.value(), rawText(argv[1]), &out))
-                throw FunctionError(QStringLiteral("ORA-01899: bad precision specifier"));
-            sqlite3_result_double(ctx, out);
-            return;
-        }
-    }
+    if (byDateModel(ctx, argc, argv, n, OracleFormat::truncDate))
+        return;
     const int digits = argc == 2 ? integerOf(argv[1]) : 0;
     if (n.isInteger && digits >= 0) {
         resultNumber(ctx, n);
@@ -222,17 +229,8 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const Number n = numberOf(argv[0]);
-    if (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
-        Number digits;
-        if (!OracleFormat::parseNumber(rawText(argv[1]), &digits)) {
-            // round(date, 'mm') and the like
-            double out = 0;
-            if (!OracleFormat::roundDate(n.value(), rawText(argv[1]), &out))
-                throw FunctionError(QStringLiteral("ORA-01899: bad precision specifier"));
-            sqlite3_result_double(ctx, out);
-            return;
-        }
-    }
+    if (byDateModel(ctx, argc, argv, n, OracleFormat::roundDate))
+        return;
     const int digits = argc == 2 ? integerOf(argv[1]) : 0;
     if (n.isInteger && digits >= 0) {
         resultNumber(ctx, n);
