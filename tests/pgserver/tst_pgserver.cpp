@@ -943,6 +943,34 @@ private Q_SLOTS:
         row("to_char of a date by year and month",
             "to_char(to_date('2025-04-01', 'yyyy-mm-dd'), 'yyyymm')", "202504");
         row("to_char of a number", "to_char(1234.5, 'FM9G990D00')", "1,234.50");
+        // Fill mode: no blanks, no zeros at the end from '9' positions; on a
+        // date it holds for every element after FM, until another FM.
+        row("FM drops zeros of 9 positions", "'[' || to_char(0.5, 'FM990.99') || ']'", "[0.5]");
+        row("FM without a leading zero", "'[' || to_char(0.5, 'FM999.99') || ']'", "[.5]");
+        row("FM keeps the point of a whole number", "'[' || to_char(5, 'FM999.99') || ']'", "[5.]");
+        row("FM keeps zeros of 0 positions", "'[' || to_char(5, 'FM999.00') || ']'", "[5.00]");
+        row("FM stops at a 0 position", "'[' || to_char(0.5, 'FM990.90') || ']'", "[0.50]");
+        row("FM of a negative with groups", "'[' || to_char(-1234.5, 'FM9G999D99') || ']'",
+            "[-1,234.5]");
+        row("FM of a whole negative", "'[' || to_char(-5, 'FM999') || ']'", "[-5]");
+        row("FM of zero", "'[' || to_char(0, 'FM999') || ']'", "[0]");
+        row("FM with leading zeros", "'[' || to_char(12, 'FM0000') || ']'", "[0012]");
+        row("FM rounding", "'[' || to_char(0.005, 'FM0.99') || ']'", "[0.01]");
+        row("without FM the sign's blank stays", "'[' || to_char(1234.5, '9G999D99') || ']'",
+            "[ 1,234.50]");
+        row("without FM a zero is printed", "'[' || to_char(0, '999') || ']'", "[   0]");
+        row("without FM a negative fraction", "'[' || to_char(-0.5, '90.9') || ']'", "[ -0.5]");
+        row("FM on a whole date", "to_char(to_date('01/04/2025', 'dd/mm/yyyy'), 'FMdd/mm/yyyy')",
+            "1/4/2025");
+        row("FM from the month on", "to_char(to_date('01/04/2025', 'dd/mm/yyyy'), 'dd/FMmm/yyyy')",
+            "01/4/2025");
+        row("FM on hours and minutes",
+            "to_char(to_date('01/04/2025 08:05', 'dd/mm/yyyy hh24:mi'), 'FMhh24:mi')", "8:5");
+        row("FM turned off again",
+            "to_char(to_date('01/04/2025 08:05', 'dd/mm/yyyy hh24:mi'), 'FMdd/mm FMhh24:mi')",
+            "1/4 08:05");
+        row("FM around quoted text",
+            "to_char(to_date('01/04/2025', 'dd/mm/yyyy'), 'FMdd \"de\" mm')", "1 de 4");
         row("to_char by an unknown date model",
             "to_char(to_date('01/04/2025', 'dd/mm/yyyy'), 'dd/qq')",
             "error: ORA-01821: date format not recognized");

@@ -287,7 +287,11 @@ bool OracleFormat::formatNumber(double value, const QString& model, QString* out
     const bool negative = value < 0 && rounded != 0.0;
     const QString text = QString::number(rounded, 'f', fracDigits);
     QString intDigits = fracDigits > 0 ? text.left(text.size() - fracDigits - 1) : text;
-    const QString fracText = fracDigits > 0 ? text.right(fracDigits) : QString();
+    QString fracText = fracDigits > 0 ? text.right(fracDigits) : QString();
+    // Fill mode drops the zeros that '9' positions would print at the end.
+    while (fill && !fracText.isEmpty() && fracText.endsWith(QLatin1Char('0')) &&
+           fracModel.at(fracText.size() - 1) == QLatin1Char('9'))
+        fracText.chop(1);
     if (intDigits == QLatin1String("0") && fracDigits > 0)
         intDigits.clear(); // ".50" unless the model forces the zero
 

@@ -315,6 +315,52 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT $1
 $$;
 
+-- The host's FM turns fill mode on or off for every element after it; the
+-- server's applies to the next element only, so each element while fill
+-- mode is on gets its own FM.
+CREATE FUNCTION karve_oracle.ora_fill_model(model text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+    result text := '';
+    fill boolean := false;
+    p integer := 1;
+    j integer;
+    k text;
+    found boolean;
+BEGIN
+    WHILE p <= pg_catalog.length(model) LOOP
+        IF pg_catalog.substr(model, p, 1) = '"' THEN
+            j := pg_catalog.strpos(pg_catalog.substr(model, p + 1), '"');
+            j := CASE WHEN j = 0 THEN pg_catalog.length(model) - p + 1 ELSE j + 1 END;
+            result := result || pg_catalog.substr(model, p, j);
+            p := p + j;
+            CONTINUE;
+        END IF;
+        IF pg_catalog.upper(pg_catalog.substr(model, p, 2)) = 'FM' THEN
+            fill := NOT fill;
+            p := p + 2;
+            CONTINUE;
+        END IF;
+        found := false;
+        FOREACH k IN ARRAY ARRAY['HH24', 'HH12', 'YYYY', 'YYY', 'DDD', 'YY', 'MM', 'DD', 'HH',
+                                 'MI', 'SS', 'Y'] LOOP
+            IF pg_catalog.upper(pg_catalog.substr(model, p, pg_catalog.length(k))) = k THEN
+                result := result || CASE WHEN fill THEN 'FM' ELSE '' END
+                          || pg_catalog.substr(model, p, pg_catalog.length(k));
+                p := p + pg_catalog.length(k);
+                found := true;
+                EXIT;
+            END IF;
+        END LOOP;
+        IF NOT found THEN
+            result := result || pg_catalog.substr(model, p, 1);
+            p := p + 1;
+        END IF;
+    END LOOP;
+    RETURN result;
+END
+$$;
+
 -- to_char of a date by a date model (day, month, year, hour, minute, second
 -- elements, quoted text and punctuation; RR and RRRR written as the year);
 -- a model of another element fails as the host's server fails. Anything else
@@ -329,8 +375,9 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $$
                     THEN karve_oracle.ora_error('ORA-01821: date format not recognized',
                                              $1::text || $2)::text
                 ELSE pg_catalog.to_char(karve_oracle.ora_timestamp($1),
-                         pg_catalog.regexp_replace(pg_catalog.regexp_replace($2, 'RRRR', 'YYYY', 'gi'),
-                                                   'RR', 'YY', 'gi')) END
+                         karve_oracle.ora_fill_model(pg_catalog.regexp_replace(
+                             pg_catalog.regexp_replace($2, 'RRRR', 'YYYY', 'gi'), 'RR', 'YY', 'gi')))
+           END
 $$;
 
 -- trunc(date, model): the start of the date's day, month, quarter or year.
