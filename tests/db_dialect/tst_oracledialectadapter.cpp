@@ -264,9 +264,23 @@ void TestOracleDialectAdapter::division_data() {
         << QStringLiteral("select \"ora_div\"(\"ora_div\"(a, b), c) from t");
     QTest::newRow("product on the left") << QStringLiteral("select a * b / c from t")
                                          << QStringLiteral("select \"ora_div\"(a * b, c) from t");
-    QTest::newRow("sum binds looser")
+    // '||' binds as '+' and '-' do, from the left; '*' and '/' tighter.
+    QTest::newRow("sum joined to text")
         << QStringLiteral("select a + b / c || 'x' from t")
-        << QStringLiteral("select a + \"ora_text\"(\"ora_div\"(b, c)) || 'x' from t");
+        << QStringLiteral("select \"ora_text\"(a + \"ora_div\"(b, c)) || 'x' from t");
+    QTest::newRow("text joined to a sum")
+        << QStringLiteral("select 'x' || 1 + 2 from t")
+        << QStringLiteral("select ('x' || \"ora_text\"(1)) + 2 from t");
+    QTest::newRow("product joined to text")
+        << QStringLiteral("select 2 * a || 'x' || -b * 3 from t")
+        << QStringLiteral("select \"ora_text\"(2 * a) || 'x' || \"ora_text\"(-b * 3) from t");
+    QTest::newRow("negative joined to text")
+        << QStringLiteral("select -0.5 || 'x', f(-a || 'y') from t")
+        << QStringLiteral("select \"ora_text\"(-0.5) || 'x', f(\"ora_text\"(-a) || 'y') from t");
+    QTest::newRow("chain in a condition")
+        << QStringLiteral("select 1 from t where a || 'x' = b - 1 || 'x' and c = 1")
+        << QStringLiteral("select 1 from t where \"ora_text\"(a) || 'x' = \"ora_text\"(b - 1) "
+                          "|| 'x' and c = 1");
     QTest::newRow("groups and calls")
         << QStringLiteral("select round((v * 100) / nvl(t.total, 1), 5) from t")
         << QStringLiteral("select round(\"ora_div\"((v * 100), nvl(t.total, 1)), 5) from t");
@@ -748,6 +762,10 @@ void TestOracleDialectAdapter::longStatements_data() {
                                                "decode(a, %1, 'x', 'y')", QStringLiteral(", "),
                                                QStringLiteral(" FROM t"))
                              << sqlite;
+    const QString joined = repeatedPieces(5000, QStringLiteral("SELECT "), "a%1 + 0.5",
+                                          QStringLiteral(" || '-' || "), QStringLiteral(" FROM t"));
+    QTest::newRow("numbers joined to text") << joined << sqlite;
+    QTest::newRow("numbers joined to text, server") << joined << postgres;
 }
 
 // A long statement costs the rewrite memory in proportion to its length: a

@@ -937,6 +937,15 @@ private Q_SLOTS:
         row("whole number joined to text", "round(2.5) || '|'", "3|");
         row("negative whole number joined to text", "round(-2.5) || '|'", "-3|");
         row("fraction joined to text", "10 / 4 || '|'", "2.5|");
+        row("fraction below one joined to text", "0.5 || 'x'", ".5x");
+        row("negative fraction joined to text", "-0.5 || 'x'", "-.5x");
+        row("text joined to a fraction", "'x' || 0.25", "x.25");
+        row("sum joined to text", "1 + 2 || 'x'", "3x");
+        row("difference joined to text", "0.5 - 1 || 'x'", "-.5x");
+        row("product joined to text", "2 * 3 || 'x'", "6x");
+        row("division joined after text", "'a' || 10 / 4", "a2.5");
+        row("to_char of a fraction without a model", "to_char(0.5)", ".5");
+        row("to_char of a negative fraction without a model", "to_char(-0.5)", "-.5");
         row("to_char of a date",
             "to_char(to_date('01/04/2025 10:30', 'dd/mm/yyyy hh24:mi'), 'dd/mm/yyyy hh24:mi:ss')",
             "01/04/2025 10:30:00");

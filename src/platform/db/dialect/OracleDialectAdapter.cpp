@@ -1338,39 +1338,177 @@ bool mayBeNumber(const QList<Item>& items, int first, int last) {
              nextSigItem(items, first + 1) == last && items.at(last).kind == Item::Group);
 }
 
-void toText(QList<Item>& items, int first, int last) {
-    if (!mayBeNumber(items, first, last))
-        return;
-    items[first] = Item{Item::Merged, kTextCall + joinItems(items, first, last) + QLatin1Char(')'),
-                        SqlToken{SqlTokenKind::Identifier, QString(), -1}};
-    for (int m = first + 1; m <= last; ++m)
-        items[m] = Item{Item::Trivia, QString(), SqlToken{SqlTokenKind::Whitespace, QString(), -1}};
+// Functions whose value is a number.
+const QSet<QString>& numberFunctions() {
+    static const QSet<QString> s{
+        QStringLiteral("ROUND"),         QStringLiteral("TRUNC"),  QStringLiteral("ABS"),
+        QStringLiteral("CEIL"),          QStringLiteral("FLOOR"),  QStringLiteral("SIGN"),
+        QStringLiteral("MOD"),           QStringLiteral("POWER"),  QStringLiteral("SQRT"),
+        QStringLiteral("COUNT"),         QStringLiteral("LENGTH"), QStringLiteral("INSTR"),
+        QStringLiteral("EXP"),           QStringLiteral("LN"),     QStringLiteral("TO_NUMBER"),
+        QStringLiteral("MONTHS_BETWEEN")};
+    return s;
 }
 
-// SQLite writes a real number joined to a text with ".0" ("3.0"); the host's
-// server writes "3". The operands of '||' that may be numbers go through
-// "ora_text", which writes them as the server does. They are SQLite's own
-// operands ('||' binds tightest there), so the grouping does not change.
-void textOperandsOfConcatenation(QList<Item>& items) {
-    for (int k = 0; k < items.size(); ++k) {
-        if (!itemIsOp(items.at(k), "||"))
+// Whether the operand of items [first, last] is surely a number: a numeric
+// literal, a signed operand, a product, a division or a numeric function's call.
+bool isNumber(const QList<Item>& items, int first, int last) {
+    const Item& head = items.at(first);
+    if (first == last)
+        return (head.kind == Item::Tok && head.tok.kind == SqlTokenKind::Number) ||
+               (head.kind == Item::Merged && head.text.startsWith(QLatin1String("\"ora_div\"(")));
+    if (itemIsSign(head))
+        return true;
+    for (int m = first; m <= last; ++m) {
+        if (itemIsOp(items.at(m), "*"))
+            return true;
+    }
+    return head.kind == Item::Tok && numberFunctions().contains(upperWord(head.tok)) &&
+           nextSigItem(items, first + 1) == last && items.at(last).kind == Item::Group;
+}
+
+// One operand of a chain of '+', '-' and '||' as it stands so far. Its
+// text is its end; what wraps it is kept apart as the openings to write
+// before it, innermost last, so that a long chain is written in one pass.
+struct ChainOperand {
+    QString text;
+    QStringList openings;
+    int first = -1; // its items while it is one term of the statement, else -1
+    int last = -1;
+    bool joined = false; // the result of a '||'
+    bool sum = false;    // the result of a '+' or '-'
+};
+
+const QString kNumberTextOpening = QStringLiteral("pg_catalog.regexp_replace(CAST(CAST(");
+const QString kNumberTextClosing = QStringLiteral(" AS numeric) AS text), '^(-?)0\\.', '\\1.')");
+
+// Makes the operand text as the host's server writes a number: on SQLite
+// every operand that may be a number goes through "ora_text"; the server
+// writes what is surely a number by its 15-digit decimal without the zero
+// before the point, with built-ins only, and leaves the rest (a column of
+// text or of numbers alike) to its own conversion.
+void makeText(const QList<Item>& items, ChainOperand* o, bool sqlite) {
+    if (o->joined)
+        return;
+    if (sqlite) {
+        if (o->first >= 0 && !mayBeNumber(items, o->first, o->last))
+            return;
+        o->openings << kTextCall;
+        o->text += QLatin1Char(')');
+        return;
+    }
+    if (!o->sum && !(o->first >= 0 && isNumber(items, o->first, o->last)))
+        return;
+    o->openings << kNumberTextOpening;
+    o->text += kNumberTextClosing;
+}
+
+QString written(const ChainOperand& o) {
+    QString s;
+    for (auto it = o.openings.crbegin(); it != o.openings.crend(); ++it)
+        s += *it;
+    return s + o.text;
+}
+
+// The first item of the chain of terms joined by '+', '-', '*' and '||' that
+// holds the operator at k, or -1.
+int chainStart(const QList<Item>& items, int k) {
+    int start = -1;
+    for (int j = prevSigItem(items, k - 1); j >= 0;) {
+        if (itemIsSign(items.at(j)) || itemIsOp(items.at(j), "*") || itemIsOp(items.at(j), "||")) {
+            start = j;
+            j = prevSigItem(items, j - 1);
             continue;
-        const int leftLast = prevSigItem(items, k - 1);
-        const int leftFirst = primaryStart(items, leftLast);
-        if (leftFirst >= 0)
-            toText(items, leftFirst, leftLast);
-        const int rightFirst = nextSigItem(items, k + 1);
-        const int rightLast = operandEnd(items, k + 1);
-        if (rightFirst >= 0 && rightLast >= rightFirst)
-            toText(items, rightFirst, rightLast);
+        }
+        const int s = primaryStart(items, j);
+        if (s < 0)
+            break;
+        start = s;
+        j = prevSigItem(items, s - 1);
+    }
+    return start;
+}
+
+// The host's server gives '||' the precedence of '+' and '-', from left to
+// right, and writes a number joined to a text without SQLite's ".0" ("3")
+// or a zero before the point (".5"). SQLite binds '||' tighter than '*', and
+// the server looser than '+': each chain of terms joined by '+', '-' and '||'
+// is written grouped from the left, the operands of '||' made text.
+// Returns the last item of the chain rewritten from the operator at k, or k.
+int concatenationChain(QList<Item>& items, int k, bool sqlite) {
+    const int start = chainStart(items, k);
+    if (start < 0 || itemIsOp(items.at(start), "*") || itemIsOp(items.at(start), "||"))
+        return k;
+    ChainOperand acc;
+    QString op;
+    QString gap; // the operator with the blanks and comments around it
+    int pos = start;
+    int end = -1;
+    for (;;) {
+        const int first = nextSigItem(items, pos);
+        int last = operandEnd(items, pos);
+        while (last >= 0) { // factors of a product
+            const int n = nextSigItem(items, last + 1);
+            if (n < 0 || !itemIsOp(items.at(n), "*"))
+                break;
+            last = operandEnd(items, n + 1);
+        }
+        if (first < 0 || last < first)
+            return k;
+        const ChainOperand term{joinItems(items, first, last), {}, first, last, false, false};
+        // Appended in place, so a long chain costs its length once.
+        if (op.isEmpty()) {
+            acc = term;
+        } else if (op == QLatin1String("||")) {
+            makeText(items, &acc, sqlite);
+            ChainOperand right = term;
+            makeText(items, &right, sqlite);
+            acc.text += gap;
+            acc.text += written(right);
+            acc.joined = true;
+            acc.sum = false;
+            acc.first = acc.last = -1;
+        } else {
+            if (acc.joined) {
+                acc.openings << QStringLiteral("(");
+                acc.text += QLatin1Char(')');
+            }
+            acc.text += gap;
+            acc.text += term.text;
+            acc.joined = false;
+            acc.sum = true;
+            acc.first = acc.last = -1;
+        }
+        end = last;
+        const int n = nextSigItem(items, last + 1);
+        if (n < 0 || !(itemIsSign(items.at(n)) || itemIsOp(items.at(n), "||")))
+            break;
+        op = items.at(n).text;
+        gap = joinItems(items, last + 1, n) +
+              joinItems(items, n + 1,
+                        nextSigItem(items, n + 1) < 0 ? n : nextSigItem(items, n + 1) - 1);
+        pos = n + 1;
+    }
+    if (end < k)
+        return k;
+    items[start] =
+        Item{Item::Merged, written(acc), SqlToken{SqlTokenKind::Identifier, QString(), -1}};
+    for (int m = start + 1; m <= end; ++m)
+        items[m] = Item{Item::Trivia, QString(), SqlToken{SqlTokenKind::Whitespace, QString(), -1}};
+    return end;
+}
+
+void concatenationChains(QList<Item>& items, bool sqlite) {
+    for (int k = 0; k < items.size(); ++k) {
+        if (itemIsOp(items.at(k), "||"))
+            k = concatenationChain(items, k, sqlite);
     }
 }
 
 QString renderLevel(const Tokens& t, int begin, int end, bool textOperands) {
     QList<Item> items = buildItems(t, begin, end, textOperands);
     mergeDivisions(items);
-    if (textOperands)
-        textOperandsOfConcatenation(items);
+    concatenationChains(items, textOperands);
     return joinItems(items, 0, items.size() - 1);
 }
 

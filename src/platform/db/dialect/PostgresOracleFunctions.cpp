@@ -315,6 +315,17 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT $1
 $$;
 
+-- to_char(n) without a model: the 15-digit decimal, no zero before the point.
+CREATE FUNCTION karve_oracle.to_char(x double precision) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT pg_catalog.regexp_replace(CAST(CAST($1 AS numeric) AS text), '^(-?)0\.', '\1.')
+$$;
+
+CREATE FUNCTION karve_oracle.to_char(x text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT $1
+$$;
+
 -- The host's FM turns fill mode on or off for every element after it; the
 -- server's applies to the next element only, so each element while fill
 -- mode is on gets its own FM.
