@@ -128,6 +128,14 @@ QString number(double v) {
     return QString::number(v, 'g', 12);
 }
 
+// A file of tests/pgserver/data.
+QString dataFile(const char* name) {
+    QFile f(QStringLiteral(KARVE_PG_TEST_DATA "/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", name);
+    return QString::fromUtf8(f.readAll());
+}
+
 // What karve-db sql prints for a script, or the error's text after what it printed.
 QString scriptOutput(const QString& alias, const QString& script) {
     QString text;
@@ -140,53 +148,6 @@ QString scriptOutput(const QString& alias, const QString& script) {
     }
     return text;
 }
-
-// A data script as a user loads one: date literals, to_date, date arithmetic,
-// inserts and selects of dates and of expressions over them.
-const char* const kDateScript = R"SQL(
-insert into karve_mat.movimento_estoque (sequencial_movimento, codigo_empresa,
-    codigo_almoxarifado, codigo_material, data, quantidade, peso, valor)
-    values (81, 8, 8, 98, date '2025-01-31', 1, 1, 10);
-insert into karve_mat.movimento_estoque (sequencial_movimento, codigo_empresa,
-    codigo_almoxarifado, codigo_material, data, quantidade, peso, valor)
-    values (82, 8, 8, 98, to_date('29/02/2024 13:45', 'dd/mm/yyyy hh24:mi'), 2, 2, 20);
-insert into karve_mat.movimento_estoque (sequencial_movimento, codigo_empresa,
-    codigo_almoxarifado, codigo_material, data, quantidade, peso, valor)
-    select 83, 8, 8, 98, date '2025-03-15' + 0.25, 3, 3, 0 from dual;
-select m.sequencial_movimento seq, m.data, m.data + 1 amanha, trunc(m.data, 'MM') mes,
-       add_months(m.data, 1) mais_um_mes, last_day(m.data) fim, trunc(m.data) - date '2024-01-01' dias,
-       case when m.valor > 1 then m.data end caro, nvl(null, m.data) nvl_data,
-       to_char(m.data, 'dd/mm/yyyy hh24:mi') texto, m.valor
-  from karve_mat.movimento_estoque m
- where m.codigo_material = 98 and m.data >= to_date('01/01/2024', 'dd/mm/yyyy')
- order by m.data;
-select max(data) ultima, min(data) - 1 vespera, (select min(m2.data) from
-       karve_mat.movimento_estoque m2 where m2.codigo_material = 98) primeira,
-       count(*) quantos
-  from karve_mat.movimento_estoque where codigo_material = 98;
-select v.d + 7 semana, v.d - v.d zero from (select trunc(m.data) d from
-       karve_mat.movimento_estoque m where m.codigo_material = 98
-       and m.data < date '2025-01-01') v;
-select to_date('2025-04-01', 'yyyy-mm-dd') - 1 ontem, date '2025-12-31' + 1 ano_novo,
-       trunc(sysdate) - trunc(sysdate) hoje, null nada from dual;
-delete from karve_mat.movimento_estoque where codigo_material = 98;
-)SQL";
-
-const char* const kDateScriptOutput =
-    "SEQ\tDATA\tAMANHA\tMES\tMAIS_UM_MES\tFIM\tDIAS\tCARO\tNVL_DATA\tTEXTO\tVALOR\n"
-    "82\t29/02/2024 13:45:00\t01/03/2024 13:45:00\t01/02/2024\t31/03/2024 13:45:00\t"
-    "29/02/2024 13:45:00\t59\t29/02/2024 13:45:00\t29/02/2024 13:45:00\t"
-    "29/02/2024 13:45\t20\n"
-    "81\t31/01/2025\t01/02/2025\t01/01/2025\t28/02/2025\t31/01/2025\t396\t31/01/2025\t"
-    "31/01/2025\t31/01/2025 00:00\t10\n"
-    "83\t15/03/2025 06:00:00\t16/03/2025 06:00:00\t01/03/2025\t15/04/2025 06:00:00\t"
-    "31/03/2025 06:00:00\t439\t\t15/03/2025 06:00:00\t15/03/2025 06:00\t0\n"
-    "ULTIMA\tVESPERA\tPRIMEIRA\tQUANTOS\n"
-    "15/03/2025 06:00:00\t28/02/2024 13:45:00\t29/02/2024 13:45:00\t3\n"
-    "SEMANA\tZERO\n"
-    "07/03/2024\t0\n"
-    "ONTEM\tANO_NOVO\tHOJE\tNADA\n"
-    "31/03/2025\t01/01/2026\t0\t\n";
 
 } // namespace
 
@@ -1021,8 +982,8 @@ private Q_SLOTS:
         if (m_haveServer)
             engines << &m_server;
         for (const Engine* e : engines) {
-            QCOMPARE(scriptOutput(e->alias(), QString::fromUtf8(kDateScript)),
-                     QString::fromUtf8(kDateScriptOutput));
+            QCOMPARE(scriptOutput(e->alias(), dataFile("date_script.sql")),
+                     dataFile("date_script.out"));
             const QString now =
                 scriptOutput(e->alias(), QStringLiteral("select sysdate agora from dual"));
             QVERIFY2(QRegularExpression(

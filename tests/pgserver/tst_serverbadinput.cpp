@@ -175,6 +175,29 @@ private Q_SLOTS:
         QVERIFY2(made.exitCode == 0, made.err.constData());
     }
 
+    // A data script with date literals, run by karve-db sql on a fresh
+    // stand-in and on a fresh server database, prints the same bytes on both.
+    void dateScriptPrintsAlikeOnBothEngines() {
+        const QString script = QStringLiteral(KARVE_PG_TEST_DATA "/date_script.sql");
+        QFile expectedFile(QStringLiteral(KARVE_PG_TEST_DATA "/date_script.out"));
+        QVERIFY(expectedFile.open(QIODevice::ReadOnly));
+        const QByteArray expected = expectedFile.readAll();
+        const QString folder = path(QStringLiteral("dates"));
+        const ToolRun made = ToolRun::run(kKarveDb, {QStringLiteral("create"), folder});
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+        const ToolRun standIn = ToolRun::run(kKarveDb, {QStringLiteral("sql"), folder, script});
+        QVERIFY2(standIn.exitCode == 0, standIn.err.constData());
+        QCOMPARE(standIn.out, expected);
+        if (adminUri().isEmpty())
+            QSKIP("KARVE_TEST_PG_URI is not set: the server side is not checked");
+        const QString server = scratchDatabase(QStringLiteral("dates"));
+        const ToolRun serverMade = ToolRun::run(kKarveDb, {QStringLiteral("create"), server});
+        QVERIFY2(serverMade.exitCode == 0, serverMade.err.constData());
+        const ToolRun onServer = ToolRun::run(kKarveDb, {QStringLiteral("sql"), server, script});
+        QVERIFY2(onServer.exitCode == 0, onServer.err.constData());
+        QCOMPARE(onServer.out, standIn.out);
+    }
+
     // A database made before a built-in existed still runs scripts; karve-db
     // names what it lacks and how to get it, and says nothing on a current one.
     void missingBuiltInsAreNamed() {
