@@ -930,6 +930,17 @@ private Q_SLOTS:
             "[ 1,234.50]");
         row("without FM a zero is printed", "'[' || to_char(0, '999') || ']'", "[   0]");
         row("without FM a negative fraction", "'[' || to_char(-0.5, '90.9') || ']'", "[ -0.5]");
+        row("a fraction by a model without digits before the point",
+            "'[' || to_char(0.1, '.99') || ']'", "[ .10]");
+        row("a negative fraction by a model without digits before the point",
+            "'[' || to_char(-0.1, '.99') || ']'", "[-.10]");
+        row("FM and no digits before the point", "'[' || to_char(0.1, 'FM.99') || ']'", "[.1]");
+        row("a whole number too wide for a model without digits before the point",
+            "'[' || to_char(5, '.99') || ']'", "[####]");
+        row("a model ending in its point", "'[' || to_char(10, '99.') || ']'", "[ 10.]");
+        row("FM and a model ending in its point", "'[' || to_char(10, 'FM99.') || ']'", "[10.]");
+        row("too wide for a model with groups", "'[' || to_char(1234567, '9,999') || ']'",
+            "[######]");
         row("FM on a whole date", "to_char(to_date('01/04/2025', 'dd/mm/yyyy'), 'FMdd/mm/yyyy')",
             "1/4/2025");
         row("FM from the month on", "to_char(to_date('01/04/2025', 'dd/mm/yyyy'), 'dd/FMmm/yyyy')",

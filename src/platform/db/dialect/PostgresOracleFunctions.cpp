@@ -326,6 +326,36 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT $1
 $$;
 
+-- to_char(n, model) by the server's own to_char, mended where the host
+-- writes otherwise: a model without digits before the point (".99") prints
+-- a fraction, not '#'s; a model ending in its point keeps it ("10."); a
+-- number too wide for the model is all '#'s, one more than the model's
+-- characters.
+CREATE FUNCTION karve_oracle.ora_format_number(x double precision, model text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+    bare text := pg_catalog.regexp_replace(model, '^FM', '', 'i');
+    fill boolean := bare <> model;
+    leading_point boolean := bare ~* '^[.D]';
+    result text;
+BEGIN
+    result := pg_catalog.to_char(x, CASE WHEN leading_point
+                                         THEN CASE WHEN fill THEN 'FM9' ELSE '9' END || bare
+                                         ELSE model END);
+    IF pg_catalog.strpos(result, '#') > 0
+       OR (leading_point AND pg_catalog.btrim(result) !~ '^-?[.]') THEN
+        RETURN pg_catalog.repeat('#', pg_catalog.length(bare) + 1);
+    END IF;
+    IF leading_point AND NOT fill THEN
+        result := pg_catalog.substr(result, 2);
+    END IF;
+    IF bare ~* '[.D]$' AND result !~ '[.]$' THEN
+        result := result || '.';
+    END IF;
+    RETURN result;
+END
+$$;
+
 -- The host's FM turns fill mode on or off for every element after it; the
 -- server's applies to the next element only, so each element while fill
 -- mode is on gets its own FM.
@@ -379,7 +409,7 @@ $$;
 CREATE FUNCTION karve_oracle.to_char(x double precision, model text) RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL
-                WHEN $2 !~* '(HH|RR|MM|DD|MI|SS|Y)' THEN pg_catalog.to_char($1, $2)
+                WHEN $2 !~* '(HH|RR|MM|DD|MI|SS|Y)' THEN karve_oracle.ora_format_number($1, $2)
                 WHEN pg_catalog.regexp_replace(pg_catalog.regexp_replace($2, '"[^"]*"?', '', 'g'),
                          '(HH24|HH12|RRRR|YYYY|YYY|DDD|YY|RR|MM|DD|HH|MI|SS|FM|Y)', '', 'gi')
                      ~ '[[:alnum:]]'
@@ -389,6 +419,23 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $$
                          karve_oracle.ora_fill_model(pg_catalog.regexp_replace(
                              pg_catalog.regexp_replace($2, 'RRRR', 'YYYY', 'gi'), 'RR', 'YY', 'gi')))
            END
+$$;
+
+-- A literal or a whole-number column would otherwise find the server's own
+-- to_char of its exact type first.
+CREATE FUNCTION karve_oracle.to_char(x numeric, model text) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT karve_oracle.to_char($1::double precision, $2)
+$$;
+
+CREATE FUNCTION karve_oracle.to_char(x integer, model text) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT karve_oracle.to_char($1::double precision, $2)
+$$;
+
+CREATE FUNCTION karve_oracle.to_char(x bigint, model text) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT karve_oracle.to_char($1::double precision, $2)
 $$;
 
 -- trunc(date, model): the start of the date's day, month, quarter or year.
