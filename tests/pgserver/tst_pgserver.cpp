@@ -823,6 +823,18 @@ private Q_SLOTS:
         row("trunc to the ISO week across a year",
             "trunc(to_date('01/01/2025 10:00', 'dd/mm/yyyy hh24:mi'), 'IW')",
             dateValue(2024, 12, 30));
+        row("trunc to the week's Sunday",
+            "trunc(to_date('03/04/2025 10:00', 'dd/mm/yyyy hh24:mi'), 'DAY')",
+            dateValue(2025, 3, 30));
+        row("trunc of a Sunday to its week", "trunc(to_date('06/04/2025', 'dd/mm/yyyy'), 'dy')",
+            dateValue(2025, 4, 6));
+        row("trunc to the week across a year", "trunc(to_date('01/01/2026', 'dd/mm/yyyy'), 'D')",
+            dateValue(2025, 12, 28));
+        row("round to the week before Wednesday noon",
+            "round(to_date('02/04/2025 11:59', 'dd/mm/yyyy hh24:mi'), 'DAY')",
+            dateValue(2025, 3, 30));
+        row("round to the week from Wednesday noon",
+            "round(to_date('02/04/2025 12:00', 'dd/mm/yyyy hh24:mi'), 'D')", dateValue(2025, 4, 6));
         row("round of a null date", "round(to_date(null, 'dd/mm/yyyy'), 'MM')", "null");
         row("round by a null model", "round(to_date('01/04/2025', 'dd/mm/yyyy'), null)", "null");
         row("round by an unknown model", "round(to_date('01/04/2025', 'dd/mm/yyyy'), 'XX')",

@@ -575,14 +575,25 @@ bool isYearModel(const QString& m) {
            m == QLatin1String("RRRR") || m == QLatin1String("RR");
 }
 
+// DAY, DY and D name the week that starts on Sunday, the first day of the
+// week where the weekday names are English.
+bool isWeekStartModel(const QString& m) {
+    return m == QLatin1String("DAY") || m == QLatin1String("DY") || m == QLatin1String("D");
+}
+
+QDate weekStart(const QDate& date) {
+    return date.addDays(-(date.dayOfWeek() % 7));
+}
+
 } // namespace
 
 bool OracleFormat::truncDate(double dateTime, const QString& model, double* out) {
     const QString m = model.trimmed().toUpper();
     const QDate date = DateTimeValue::toDate(dateTime);
-    if (m == QLatin1String("DD") || m == QLatin1String("DDD") || m == QLatin1String("J") ||
-        m == QLatin1String("DAY"))
+    if (m == QLatin1String("DD") || m == QLatin1String("DDD") || m == QLatin1String("J"))
         *out = DateTimeValue::fromDate(date);
+    else if (isWeekStartModel(m))
+        *out = DateTimeValue::fromDate(weekStart(date));
     else if (isMonthModel(m))
         *out = DateTimeValue::fromDate(QDate(date.year(), date.month(), 1));
     else if (m == QLatin1String("Q"))
@@ -612,11 +623,12 @@ bool OracleFormat::roundDate(double dateTime, const QString& model, double* out)
         *out = DateTimeValue::fromDate(QDate(date.year(), first, 1).addMonths(up ? 3 : 0));
     } else if (isYearModel(m)) {
         *out = DateTimeValue::fromDate(QDate(date.year() + (date.month() >= 7 ? 1 : 0), 1, 1));
-    } else if (m == QLatin1String("IW")) {
-        const QDate monday = date.addDays(1 - date.dayOfWeek());
-        const double into = monday.daysTo(date) +
+    } else if (m == QLatin1String("IW") || isWeekStartModel(m)) {
+        const QDate start =
+            m == QLatin1String("IW") ? date.addDays(1 - date.dayOfWeek()) : weekStart(date);
+        const double into = start.daysTo(date) +
                             DateTimeValue::timeOf(dateTime).msecsSinceStartOfDay() / 86400000.0;
-        *out = DateTimeValue::fromDate(monday.addDays(into >= 3.5 ? 7 : 0));
+        *out = DateTimeValue::fromDate(start.addDays(into >= 3.5 ? 7 : 0));
     } else {
         return false;
     }

@@ -438,12 +438,16 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT karve_oracle.to_char($1::double precision, $2)
 $$;
 
--- trunc(date, model): the start of the date's day, month, quarter or year.
+-- trunc(date, model): the start of the date's day, week (from Sunday, or the
+-- ISO week from Monday), month, quarter or year.
 CREATE FUNCTION karve_oracle.trunc(x double precision, model text) RETURNS double precision
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL
-                WHEN pg_catalog.upper(pg_catalog.btrim($2)) IN ('DD', 'DDD', 'J', 'DAY')
+                WHEN pg_catalog.upper(pg_catalog.btrim($2)) IN ('DD', 'DDD', 'J')
                     THEN karve_oracle.ora_date_value(date_trunc('day', t))
+                WHEN pg_catalog.upper(pg_catalog.btrim($2)) IN ('DAY', 'DY', 'D')
+                    THEN karve_oracle.ora_date_value(date_trunc('day', t)
+                         - make_interval(days => extract(dow FROM t)::integer))
                 WHEN pg_catalog.upper(pg_catalog.btrim($2)) IN ('MM', 'MON', 'MONTH', 'RM')
                     THEN karve_oracle.ora_date_value(date_trunc('month', t))
                 WHEN pg_catalog.upper(pg_catalog.btrim($2)) = 'Q'
@@ -459,7 +463,8 @@ $$;
 
 -- round(date, model): the nearest day (up from noon), month (up from the
 -- 16th), quarter (up from the 16th of its second month), year (up from
--- July) or ISO week (up from Thursday noon).
+-- July), ISO week (up from Thursday noon) or week from Sunday (up from
+-- Wednesday noon).
 CREATE FUNCTION karve_oracle.round(x double precision, model text) RETURNS double precision
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL
@@ -482,6 +487,13 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
                 WHEN m = 'IW'
                     THEN karve_oracle.ora_date_value(date_trunc('week', t)
                          + CASE WHEN t - date_trunc('week', t) >= interval '3 days 12 hours'
+                                THEN interval '7 days' ELSE interval '0' END)
+                WHEN m IN ('DAY', 'DY', 'D')
+                    THEN karve_oracle.ora_date_value(date_trunc('day', t)
+                         - make_interval(days => extract(dow FROM t)::integer)
+                         + CASE WHEN t - date_trunc('day', t) + make_interval(
+                                         days => extract(dow FROM t)::integer)
+                                     >= interval '3 days 12 hours'
                                 THEN interval '7 days' ELSE interval '0' END)
                 ELSE karve_oracle.ora_error('ORA-01899: bad precision specifier', $1::text || $2) END
     FROM (SELECT karve_oracle.ora_timestamp($1) AS t, pg_catalog.upper(pg_catalog.btrim($2)) AS m) v
