@@ -240,7 +240,8 @@ void TestSqliteOracleFunctions::values_data() {
     QTest::newRow("lpad") << "select lpad('7', 3, '0') from dual" << s("007");
     // A comparative's parts: each part's exact sum as text, the parts added
     // as SUM adds (whole while every term is whole, null without any).
-    QTest::newRow("a part's exact sum") << "select karve_soma_parcial(0.1) from dual" << s("d1e-1");
+    QTest::newRow("a part's exact sum")
+        << "select karve_soma_parcial(0.1) from dual" << s("d100000e-6");
     QTest::newRow("whole parts added")
         << "select karve_soma_parcelas(p) from (select karve_soma_parcial(2) p from dual "
            "union all select karve_soma_parcial(40) from dual)"
