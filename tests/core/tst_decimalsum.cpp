@@ -107,6 +107,87 @@ private Q_SLOTS:
         }
     }
 
+    // The same terms split among parts in any way: the parts' exact texts
+    // added together give the sum of all the terms, bit for bit.
+    void partsAddUpToTheWhole_data() { oneAnswerInEveryOrder_data(); }
+    void partsAddUpToTheWhole() {
+        QFETCH(Terms, terms);
+        QFETCH(QString, expected);
+        std::mt19937 random(7);
+        for (const int partCount : {1, 2, 3, 12}) {
+            QList<DecimalSum> parts(partCount);
+            for (const double t : terms)
+                parts[static_cast<qsizetype>(random() % static_cast<unsigned>(partCount))].add(t);
+            DecimalSum whole;
+            for (const DecimalSum& part : parts)
+                if (part.count() > 0)
+                    QVERIFY(whole.addExact(part.exactText()));
+            double value = 0;
+            QCOMPARE(whole.toDouble(&value) ? bits(value) : QStringLiteral("overflow"), expected);
+        }
+    }
+
+    // Parts whose sums, rounded to doubles, lose digits: added from their
+    // texts they give the whole's sum; added as doubles, even exactly, not.
+    void partsRoundedLoseDigits() {
+        DecimalSum january;
+        january.add(1000000.12345678);
+        january.add(0.000000001234567);
+        DecimalSum february;
+        february.add(2000000.87654329);
+        february.add(0.000000004444444);
+        DecimalSum all;
+        for (const double t :
+             {1000000.12345678, 0.000000001234567, 2000000.87654329, 0.000000004444444})
+            all.add(t);
+        double want = 0;
+        QVERIFY(all.toDouble(&want));
+        DecimalSum fromTexts;
+        QVERIFY(fromTexts.addExact(january.exactText()));
+        QVERIFY(fromTexts.addExact(february.exactText()));
+        double got = 0;
+        QVERIFY(fromTexts.toDouble(&got));
+        QCOMPARE(bits(got), bits(want));
+        double a = 0;
+        double b = 0;
+        QVERIFY(january.toDouble(&a));
+        QVERIFY(february.toDouble(&b));
+        DecimalSum fromDoubles;
+        fromDoubles.add(a);
+        fromDoubles.add(b);
+        double rounded = 0;
+        QVERIFY(fromDoubles.toDouble(&rounded));
+        QVERIFY(bits(rounded) != bits(want));
+        QVERIFY(bits(a + b) != bits(want));
+    }
+
+    // Whole parts stay whole; a text that is not a part's is refused and
+    // leaves the sum as it was.
+    void partTexts() {
+        DecimalSum whole;
+        whole.add(qint64(40));
+        whole.add(qint64(2));
+        QCOMPARE(QString::fromStdString(whole.exactText()), QStringLiteral("w42e0"));
+        DecimalSum sum;
+        QVERIFY(sum.addExact(whole.exactText()));
+        QVERIFY(sum.addExact("w-2e1"));
+        qint64 value = 0;
+        QVERIFY(sum.wholeTermsOnly());
+        QVERIFY(sum.toWhole(&value));
+        QCOMPARE(value, qint64(22));
+        for (const char* bad : {"", "w", "x1e0", "d1e", "d--1", "d1.5", "w+inf", "dinf", "d1e-",
+                                "d1e9999999", "d12 "})
+            QVERIFY2(!sum.addExact(bad), bad);
+        QCOMPARE(sum.count(), qint64(2));
+        QVERIFY(sum.toWhole(&value));
+        QCOMPARE(value, qint64(22));
+        QVERIFY(sum.addExact("d+inf"));
+        QVERIFY(sum.addExact("d-inf"));
+        double d = 0;
+        QVERIFY(sum.toDouble(&d));
+        QVERIFY(std::isnan(d));
+    }
+
     // The decimal a double stands for is the one the server's conversion
     // (the C library's %.15g) writes, over values of every kind.
     void decimalOfEachValueIsItsFifteenDigits() {

@@ -544,6 +544,12 @@ void TestOracleDialectAdapter::conversionJoins_data() {
                                            QStringLiteral(") from item i, nota n"))
                                 << QString(QStringLiteral("select ") + serverSum(called) +
                                            QStringLiteral(" from item i, nota n"));
+    QTest::newRow("a part's exact sum of a grouped block")
+        << QString(QStringLiteral("select g, karve_soma_parcial(") + call +
+                   QStringLiteral(") p from item i group by g"))
+        << QString(QStringLiteral("select g, sum(CAST((") + product +
+                   QStringLiteral(") AS numeric)) p from item i ") + join +
+                   QStringLiteral("group by g"));
     QTest::newRow("keys of an enclosing query")
         << QString(QStringLiteral("select (select sum(") + call +
                    QStringLiteral(") from nota n) from item i"))
@@ -691,6 +697,17 @@ void TestOracleDialectAdapter::exactSums_data() {
         << QStringList{QStringLiteral("select (\"ora_div\"(CAST(sum(CAST((v.a) AS numeric)) AS "
                                       "double precision), nullif(count((v.a)), 0))) from t v")}
         << 1;
+    // A comparative's parts: the exact sum kept as numeric, then added and
+    // rounded once.
+    QTest::newRow("a part's exact sum")
+        << QStringLiteral("select v.g, karve_soma_parcial(v.a + 1) p from t v group by v.g")
+        << QStringList{QStringLiteral("select v.g, sum(CAST((v.a + 1) AS numeric)) p from t v "
+                                      "group by v.g")}
+        << 1;
+    QTest::newRow("the parts' sums added")
+        << QStringLiteral("select karve_soma_parcelas(p.q) q from parte p")
+        << QStringList{QStringLiteral("select CAST(sum(p.q) AS double precision) q from parte p")}
+        << 0;
     // Not the aggregate: a column or a qualified name.
     QTest::newRow("a column named sum")
         << QStringLiteral("select v.sum from t v")

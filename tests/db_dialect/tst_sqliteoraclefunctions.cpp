@@ -238,6 +238,19 @@ void TestSqliteOracleFunctions::values_data() {
     QTest::newRow("greatest null") << "select greatest(1, null) from dual" << null;
     QTest::newRow("mod by zero") << "select mod(7, 0) from dual" << i(7);
     QTest::newRow("lpad") << "select lpad('7', 3, '0') from dual" << s("007");
+    // A comparative's parts: each part's exact sum as text, the parts added
+    // as SUM adds (whole while every term is whole, null without any).
+    QTest::newRow("a part's exact sum")
+        << "select karve_soma_parcial(0.1) from dual" << s("d100000e-6");
+    QTest::newRow("whole parts added")
+        << "select karve_soma_parcelas(p) from (select karve_soma_parcial(2) p from dual "
+           "union all select karve_soma_parcial(40) from dual)"
+        << i(42);
+    QTest::newRow("parts added and rounded once")
+        << "select karve_soma_parcelas(p) from (select karve_soma_parcial(0.1) p from dual "
+           "union all select karve_soma_parcial(0.2) from dual)"
+        << d(0.3);
+    QTest::newRow("no parts") << "select karve_soma_parcelas(null) from dual" << null;
 }
 
 void TestSqliteOracleFunctions::values() {
@@ -268,6 +281,8 @@ void TestSqliteOracleFunctions::failures_data() {
     QTest::newRow("invalid day") << "select to_date('30/02/2024', 'dd/mm/yyyy') from dual"
                                  << QStringLiteral("ORA-01847: day of month must be between 1 "
                                                    "and last day of month");
+    QTest::newRow("not a part's sum") << "select karve_soma_parcelas('12') from dual"
+                                      << QStringLiteral("karve_soma_parcelas: not a partial sum");
     QTest::newRow("decode too few")
         << "select decode(1, 2) from dual"
         << QStringLiteral("ORA-00938: not enough arguments for function");

@@ -10,6 +10,7 @@
 #include "IncomeStatementWorkbook.h"
 
 #include "DateTimeValue.h"
+#include "DecimalSum.h"
 #include "Exception.h"
 #include "FixtureSql.h"
 #include "PeriodFixture.h"
@@ -67,6 +68,22 @@ QString periodText(const StatementPeriod& p) {
     return day(p.from) + QLatin1Char('/') + day(p.to);
 }
 
+// A comparative column holds exactly what a single run of its period reads:
+// all six queries, every row and field.
+void sameAsSingleRun(const IncomeStatementFigures& column, const IncomeStatementParameters& params,
+                     bool* someRows) {
+    const IncomeStatementFigures single = singleRun(params, column.period);
+    for (int q = 0; q < IncomeStatementFigures::QueryCount; ++q) {
+        const QueryRows& got = column.queries[static_cast<size_t>(q)];
+        const QueryRows& want = single.queries[static_cast<size_t>(q)];
+        const QByteArray where =
+            (periodText(column.period) + QLatin1Char(' ') + want.name).toUtf8();
+        QVERIFY2(got.fields == want.fields, where.constData());
+        QVERIFY2(got.rows == want.rows, where.constData());
+        *someRows = *someRows || !got.rows.isEmpty();
+    }
+}
+
 const ComparativeLine* lineNamed(const ComparativeStatement& s, const QString& caption) {
     for (const ComparativeLine& l : s.lines()) {
         if (l.caption == caption)
@@ -99,6 +116,8 @@ private Q_SLOTS:
     void columnLimit();
     void columnsEqualSingleRuns_data();
     void columnsEqualSingleRuns();
+    void wholePeriodAddsItsPartsExactly_data();
+    void wholePeriodAddsItsPartsExactly();
     void previousYearAcrossLeapDay();
     void previousYearOfWholeMonths_data();
     void previousYearOfWholeMonths();
@@ -280,17 +299,9 @@ void TestComparativeStatement::columnsEqualSingleRuns() {
         if (count <= 30 || c % 25 == 0 || c % 25 == 24 || c == count - 1)
             compared << c;
     for (const qsizetype c : compared) {
-        const IncomeStatementFigures& column = statement.columns().at(c);
-        const IncomeStatementFigures single = singleRun(params, column.period);
-        for (int q = 0; q < IncomeStatementFigures::QueryCount; ++q) {
-            const QueryRows& got = column.queries[static_cast<size_t>(q)];
-            const QueryRows& want = single.queries[static_cast<size_t>(q)];
-            const QByteArray where =
-                (periodText(column.period) + QLatin1Char(' ') + want.name).toUtf8();
-            QVERIFY2(got.fields == want.fields, where.constData());
-            QVERIFY2(got.rows == want.rows, where.constData());
-            someRows = someRows || !got.rows.isEmpty();
-        }
+        sameAsSingleRun(statement.columns().at(c), params, &someRows);
+        if (QTest::currentTestFailed())
+            return;
     }
     QVERIFY(someRows);
     // The whole period is its own run, not the sum of the columns: closing
@@ -301,6 +312,130 @@ void TestComparativeStatement::columnsEqualSingleRuns() {
     for (int c = 0; c < statement.periodCount(); ++c)
         sum += sales->values.at(c);
     QCOMPARE(sales->values.last(), sum);
+}
+
+// Amounts of many digits, so that a month's sum rounded to a double is not
+// its exact decimal, and documents at times of day that fall between two
+// months (after 23:59:59 of a month's last day for billing and purchases,
+// after its first instant for receipts and due dates): no month reads them,
+// the whole period does.
+QStringList roundingAndGapRows() {
+    QStringList out;
+    const struct {
+        int id;
+        const char* date;
+        const char* value;
+    } rows[] = {{101, "{2024-01-10}", "1000000.12345678"},
+                {102, "{2024-01-11}", "0.000000001234567"},
+                {103, "{2024-02-10}", "1001089.87411114"},
+                {104, "{2024-02-11}", "0.000000002887457"},
+                {105, "{2024-01-31}+0.999995", "3.33333333333333"},
+                {106, "{2024-03-31}+0.5", "0.000000000777777"},
+                {107, "{2024-03-31}+0.999995", "4.44444444444444"},
+                {108, "{2024-04-10}", "3000000.55555555"},
+                {109, "{2024-04-11}", "0.000000004444444"}};
+    for (const auto& r : rows) {
+        const QString id = QString::number(r.id);
+        const QString date = QString::fromLatin1(r.date);
+        const QString value = QString::fromLatin1(r.value);
+        out << QStringLiteral("insert into karve_ven.v_relacao_faturamento (sequencial_linha, "
+                              "codigo_empresa, data_faturamento, categoria_saida, "
+                              "operacao_categoria, situacao_nota, codigo_produto, "
+                              "codigo_material, quantidade_unitaria, quantidade_peso, "
+                              "quantidade_devolvida, valor_produto_item) values (%1, 1, %2, 1, "
+                              "'V', 'N', '7', 1000, 1, 1, 0, %3)")
+                   .arg(id, date, value)
+            << QStringLiteral("insert into karve_mat.nota_entrada (sequencial_nota_entrada, "
+                              "codigo_empresa, codigo_fornecedor, sequencial_categoria_entrada, "
+                              "data_entrada, situacao) values (%1, 1, 1, 4, %2, 'F')")
+                   .arg(id, date)
+            << QStringLiteral("insert into karve_mat.item_entrada (sequencial_nota_entrada, "
+                              "codigo_material, quantidade, valor_mercadoria) values (%1, 1000, "
+                              "1, %2)")
+                   .arg(id, value)
+            << QStringLiteral("insert into karve_fin.recebimento_titulo "
+                              "(sequencial_titulo_receber, data, acrescimo1, desconto1) values "
+                              "(1, %1, %2, %2)")
+                   .arg(date.section(QLatin1Char('+'), 0, 0) +
+                            (r.id == 105 ? QStringLiteral("+0.5") : QString()),
+                        value);
+    }
+    // An expense due at noon of January's last day: due after January's
+    // bound, before February's.
+    out << QStringLiteral("insert into karve_fin.titulo_pagar (sequencial_titulo_pagar, "
+                          "codigo_empresa, codigo_empresa_local, codigo_especie, valor, "
+                          "data_vencimento, data_emissao, data_criacao, origem, "
+                          "situacao_aprovacao) values (120, 1, 1, 1, 60, {2024-01-31}+0.5, "
+                          "{2024-01-31}, {2024-01-31}, 'M', 'A')")
+        << QStringLiteral("insert into karve_fin.custo_titulo_pagar (sequencial_titulo_pagar, "
+                          "codigo_empenho, codigo_objeto_custo, valor) values (120, 300, 1, 60)")
+        << QStringLiteral("insert into karve_fin.pagamento_titulo (sequencial_titulo_pagar, data, "
+                          "valor, valor_liquido) values (120, {2024-02-01}, 60, 60)");
+    return out;
+}
+
+void TestComparativeStatement::wholePeriodAddsItsPartsExactly_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("split");
+    QTest::addColumn<QChar>("dateRule");
+    QTest::newRow("months, due dates") << "2024-01-01"
+                                       << "2024-03-31" << int(PeriodSplit::Month) << QChar('V');
+    QTest::newRow("months, payment dates") << "2024-01-01"
+                                           << "2024-04-30" << int(PeriodSplit::Month) << QChar('B');
+    QTest::newRow("quarters") << "2024-01-01"
+                              << "2024-06-30" << int(PeriodSplit::Quarter) << QChar('E');
+}
+
+// The whole period's column adds the same terms as a single run of it, to
+// the last bit, although its sums come from its parts': neither the months'
+// rounded sums added up (exactly or not) nor the months alone, without the
+// instants between them, would give it.
+void TestComparativeStatement::wholePeriodAddsItsPartsExactly() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, split);
+    QFETCH(QChar, dateRule);
+    karve::test::TestDatabase db;
+    karve::test::PeriodFixture::load(db);
+    for (const QString& sql : roundingAndGapRows())
+        db.exec(FixtureSql::withDates(sql));
+    IncomeStatementParameters params = parameters(from, to, true);
+    params.dateRule = dateRule.toLatin1();
+    ComparativeStatement statement;
+    statement.run(params, static_cast<PeriodSplit>(split));
+    QVERIFY(statement.hasTotal());
+    bool someRows = false;
+    for (const IncomeStatementFigures& column : statement.columns()) {
+        sameAsSingleRun(column, params, &someRows);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // The fixture does tell the ways apart: the months' sales, purchases
+    // and receipts added as printed are not the whole period's.
+    const IncomeStatementFigures& whole = statement.columns().last();
+    const auto figure = [](const IncomeStatementFigures& f, IncomeStatementFigures::QueryIndex q,
+                           const char* field) {
+        double sum = 0;
+        const QueryRows& rows = f.query(q);
+        for (int r = 0; r < rows.rows.size(); ++r)
+            sum += rows.value(r, QString::fromLatin1(field)).toDouble();
+        return sum;
+    };
+    const struct {
+        IncomeStatementFigures::QueryIndex query;
+        const char* field;
+    } figures[] = {{IncomeStatementFigures::Relatorio, "VENDA_VALOR"},
+                   {IncomeStatementFigures::Relatorio, "COMPRA_VALOR"},
+                   {IncomeStatementFigures::Recebimentos, "ACRESCIMO"}};
+    for (const auto& f : figures) {
+        karve::DecimalSum months;
+        for (int c = 0; c < statement.periodCount(); ++c)
+            months.add(figure(statement.columns().at(c), f.query, f.field));
+        double added = 0;
+        QVERIFY(months.toDouble(&added));
+        QVERIFY2(added != figure(whole, f.query, f.field), f.field);
+    }
 }
 
 void TestComparativeStatement::previousYearOfWholeMonths_data() {

@@ -343,6 +343,73 @@ bool DecimalSum::toWhole(qint64* out) const {
     return true;
 }
 
+std::string DecimalSum::exactText() const {
+    if (m_nans != 0 || (m_positiveInfinities != 0 && m_negativeInfinities != 0))
+        return "dnan";
+    if (m_positiveInfinities != 0 || m_negativeInfinities != 0)
+        return m_positiveInfinities != 0 ? "d+inf" : "d-inf";
+    const std::string kind = wholeTermsOnly() ? "w" : "d";
+    if (m_wide)
+        return kind + m_wide->text();
+    return kind + digitsOf(m_coefficient) + "e" + std::to_string(-m_scale);
+}
+
+bool DecimalSum::addExact(const std::string& text) {
+    if (text.size() < 2 || (text[0] != 'w' && text[0] != 'd'))
+        return false;
+    const bool whole = text[0] == 'w';
+    const std::string value = text.substr(1);
+    if (!whole && (value == "nan" || value == "+inf" || value == "-inf")) {
+        ++m_count;
+        ++m_doubleTerms;
+        (value == "nan"    ? m_nans
+         : value == "+inf" ? m_positiveInfinities
+                           : m_negativeInfinities) += 1;
+        return true;
+    }
+    // "[-]<digits>[e[-]<digits>]", bounded so that a stray text cannot ask
+    // for a number of any size.
+    std::size_t at = 0;
+    const bool negative = value[at] == '-';
+    if (negative)
+        ++at;
+    const std::size_t digitsStart = at;
+    while (at < value.size() && value[at] >= '0' && value[at] <= '9')
+        ++at;
+    const std::string digits = value.substr(digitsStart, at - digitsStart);
+    long exponent = 0;
+    if (at < value.size()) {
+        if (value[at] != 'e' || at + 1 >= value.size())
+            return false;
+        const std::string e = value.substr(at + 1);
+        std::size_t d = e[0] == '-' ? 1 : 0;
+        if (d >= e.size() || e.size() > 6)
+            return false;
+        for (std::size_t i = d; i < e.size(); ++i)
+            if (e[i] < '0' || e[i] > '9')
+                return false;
+        exponent = std::strtol(e.c_str(), nullptr, 10);
+    }
+    if (digits.empty() || digits.size() > 1000 || exponent < -2000 || exponent > 2000)
+        return false;
+    ++m_count;
+    if (!whole)
+        ++m_doubleTerms;
+    // Pieces of 18 digits, from the lowest: each is exact as a coefficient.
+    constexpr std::size_t kPiece = 18;
+    for (std::size_t end = digits.size(), shift = 0; end > 0; shift += kPiece) {
+        const std::size_t begin = end > kPiece ? end - kPiece : 0;
+        Int128 piece = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            piece = piece * 10 + (digits[i] - '0');
+        if (piece != 0)
+            addCoefficient(negative ? -piece : piece,
+                           -static_cast<int>(exponent + static_cast<long>(shift)));
+        end = begin;
+    }
+    return true;
+}
+
 bool DecimalSum::toDouble(double* out) const {
     if (m_nans != 0 || (m_positiveInfinities != 0 && m_negativeInfinities != 0)) {
         *out = std::numeric_limits<double>::quiet_NaN();

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace karve {
 
@@ -39,6 +40,16 @@ public:
     // The exact sum rounded once to the nearest double; false when it is
     // finite but beyond the range of doubles (+0 for an exact zero).
     bool toDouble(double* out) const;
+
+    // The exact state as text, to be carried through SQL and added to
+    // another sum with addExact: "w" (whole terms only) or "d", then the
+    // exact decimal "<digits>e<exponent>", or "d+inf", "d-inf", "dnan".
+    // Adding the texts of sums over parts of some terms gives, bit for bit,
+    // the sum of all those terms, whatever way they were split.
+    std::string exactText() const;
+    // Adds a text of exactText (counted as one term); false, leaving the sum
+    // as it was, when the text is not one.
+    bool addExact(const std::string& text);
 
     // The decimal a double stands for: coefficient × 10^-scale with at most
     // 15 significant digits, as the server's %.15g conversion gives it.

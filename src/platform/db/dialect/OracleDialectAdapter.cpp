@@ -734,9 +734,10 @@ void conversionJoins(Tokens& t) {
         const int sumOpen = prevSig(t, i);
         const int sum = sumOpen >= 0 ? prevSig(t, sumOpen) : -1;
         const int sumClose = close >= 0 ? nextSig(t, close) : t.size();
-        // Only the whole argument of a SUM: the factor is then read per row
+        // Only the whole argument of a SUM (or a part's sum): the factor is then read per row
         // even in a grouped block.
-        if (close < 0 || sum < 0 || !isPunct(t.at(sumOpen), '(') || !isWord(t.at(sum), "SUM") ||
+        if (close < 0 || sum < 0 || !isPunct(t.at(sumOpen), '(') ||
+            !(isWord(t.at(sum), "SUM") || isWord(t.at(sum), "KARVE_SOMA_PARCIAL")) ||
             (sum > 0 && isPunct(t.at(sum - 1), '.')) || sumClose >= t.size() ||
             !isPunct(t.at(sumClose), ')'))
             continue;
@@ -998,6 +999,24 @@ void exactSums(Tokens& t) {
         if (average)
             sum = QStringLiteral("(%1 / nullif(count(%2%3)%4, 0))").arg(sum, quantifier, x, over);
         replaceRange(t, i, last, lex(sum));
+    }
+}
+
+// A comparative statement adds a period's sums from those of its parts:
+// karve_soma_parcial(x) is the exact sum, kept as the server's numeric, and
+// karve_soma_parcelas(p) adds such sums and rounds once, as SUM does.
+void partialSums(Tokens& t) {
+    for (int i = t.size() - 1; i >= 0; --i) {
+        const bool partial = isWord(t.at(i), "KARVE_SOMA_PARCIAL");
+        const int open = nextSig(t, i);
+        const int close = builtInCall(t, i, partial ? "KARVE_SOMA_PARCIAL" : "KARVE_SOMA_PARCELAS");
+        if (close < 0 || nextSig(t, open) >= close)
+            continue;
+        const QString x = text(t.mid(open + 1, close - open - 1));
+        replaceRange(t, i, close,
+                     lex((partial ? QStringLiteral("sum(CAST((%1) AS numeric))")
+                                  : QStringLiteral("CAST(sum(%1) AS double precision)"))
+                             .arg(x)));
     }
 }
 
@@ -1566,6 +1585,7 @@ QString adaptStatement(Tokens t, OracleDialectAdapter::Target target) {
         valueListArrays(t);
         greatestLeastNulls(t);
         exactSums(t);
+        partialSums(t);
     }
     decodeToCase(t);
     return renderLevel(t, 0, t.size(), target == OracleDialectAdapter::Target::Sqlite);

@@ -711,6 +711,37 @@ template <void (*Value)(sqlite3_context*)> void finalValue(sqlite3_context* ctx)
     }
 }
 
+// A comparative statement adds a period's sums from those of its parts:
+// karve_soma_parcial(x) is SUM's exact state as text (DecimalSum::exactText)
+// and karve_soma_parcelas(p) adds such texts and ends as SUM does, so the
+// parts' sums add up to the very SUM of all their rows.
+void partialValue(sqlite3_context* ctx) {
+    SumState* state = sumState(ctx, false);
+    if (!state || state->sum().count() == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string text = state->sum().exactText();
+    sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void partsStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    try {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+            return;
+        SumState* state = sumState(ctx, true);
+        if (!state) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        if (!text || !state->sum().addExact(text))
+            sqlite3_result_error(ctx, "karve_soma_parcelas: not a partial sum", -1);
+    } catch (...) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
 struct FunctionDef {
     const char* name;
     int argCount;
@@ -793,6 +824,16 @@ void SqliteOracleFunctions::install(sqlite3* db, const Settings& settings) {
                                              nullptr, sumStep, a.final, a.value, sumInverse,
                                              nullptr),
               a.name);
+    check(db,
+          sqlite3_create_function_v2(db, "karve_soma_parcial", 1,
+                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, sumStep,
+                                     finalValue<partialValue>, nullptr),
+          "karve_soma_parcial");
+    check(db,
+          sqlite3_create_function_v2(db, "karve_soma_parcelas", 1,
+                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                     partsStep, finalValue<sumValue>, nullptr),
+          "karve_soma_parcelas");
     // SQLite frees the copy when the function is replaced or the connection closes.
     check(db,
           sqlite3_create_function_v2(db, "user", 0, SQLITE_UTF8, new Settings(settings),

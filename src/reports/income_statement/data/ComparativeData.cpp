@@ -89,10 +89,29 @@ QueryRows readDerived(const QString& name, const QString& sql,
 // memory. A year by month with its total still goes in one text.
 constexpr qsizetype kPeriodsPerStatement = 25;
 
+// Whether the last period is exactly the others put end to end: whole days,
+// one after the other from its first day to its last, with one base date.
+// Its sums can then be added from theirs.
+bool lastIsWholeOfOthers(const QList<StatementPeriod>& periods, const QList<double>& baseDates) {
+    if (periods.size() < 2 || periods.size() > kPeriodsPerStatement)
+        return false;
+    const StatementPeriod& whole = periods.last();
+    double next = whole.from;
+    for (qsizetype i = 0; i + 1 < periods.size(); ++i) {
+        const StatementPeriod& p = periods.at(i);
+        if (p.from != next || std::floor(p.from) != p.from || std::floor(p.to) != p.to ||
+            p.to < p.from || baseDates.at(i) != baseDates.last())
+            return false;
+        next = p.to + 1;
+    }
+    return next == whole.to + 1;
+}
+
 QList<IncomeStatementFigures> readTogether(const IncomeStatementParameters& params,
                                            const QList<StatementPeriod>& periods,
                                            const QList<double>& baseDates) {
     const int n = static_cast<int>(periods.size());
+    const bool totalFromParts = lastIsWholeOfOthers(periods, baseDates);
     using F = IncomeStatementFigures;
 
     // Stock is taken the day before each period starts and the day it ends,
@@ -112,7 +131,8 @@ QList<IncomeStatementFigures> readTogether(const IncomeStatementParameters& para
     }
     db::Query relatorio;
     relatorio.setSqlText(ComparativeSql::relatorio(limits, static_cast<int>(days.size()),
-                                                   IncomeStatementData::narrowsMaterials(params)));
+                                                   IncomeStatementData::narrowsMaterials(params),
+                                                   totalFromParts));
     setCommon(relatorio, params, periods, baseDates);
     for (int k = 0; k < days.size(); ++k)
         relatorio.paramByName(QStringLiteral("limite_") + QString::number(k + 1))
@@ -125,7 +145,7 @@ QList<IncomeStatementFigures> readTogether(const IncomeStatementParameters& para
     const QList<QueryRows> rel = readPerPeriod(relatorio, F::queryName(F::Relatorio), n);
 
     db::Query recebimentos;
-    recebimentos.setSqlText(ComparativeSql::recebimentos(n));
+    recebimentos.setSqlText(ComparativeSql::recebimentos(n, totalFromParts));
     setCommon(recebimentos, params, periods, baseDates);
     StatementRunProgress::step(StatementStep::Receipts);
     const QList<QueryRows> rec = readPerPeriod(recebimentos, F::queryName(F::Recebimentos), n);
@@ -137,7 +157,7 @@ QList<IncomeStatementFigures> readTogether(const IncomeStatementParameters& para
     const QList<QueryRows> pag = readPerPeriod(pagamento, F::queryName(F::Pagamento), n);
 
     db::Query despesa;
-    despesa.setSqlText(ComparativeSql::despesaContabil(n));
+    despesa.setSqlText(ComparativeSql::despesaContabil(n, totalFromParts));
     setCommon(despesa, params, periods, baseDates);
     despesa.paramByName(QStringLiteral("CODIGO_EMPENHO")).setAsFloat(params.account);
     despesa.paramByName(QStringLiteral("TIPO_DATA"))

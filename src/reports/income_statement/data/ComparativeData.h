@@ -12,7 +12,9 @@ namespace karve::reports {
 // each source: one query per statement query for all the periods (a long
 // comparative in runs of up to 25 periods), whose rows are then dealt out to
 // the periods. Each period's figures equal a single
-// run of that period. The value lists must already be written.
+// run of that period. A last period that the others tile (whole days one
+// after the other, one base date) adds most of its sums from theirs, exactly
+// (ComparativeSql's totalFromParts). The value lists must already be written.
 class ComparativeData {
 public:
     // baseDates holds each period's base date (the same length as periods).

@@ -15,6 +15,23 @@ const char* const kVendaFaturadaPeriodo = R"SQL(
        %2
      GROUP BY vf.codigo_material)SQL";
 
+// The purchases per period and group, %1 the CTE's name, %2 its sums, %3
+// the table of periods and %4 the condition that a note falls in one.
+const char* const kCompraPeriodo = R"SQL(
+%1 AS (
+    SELECT p.periodo, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
+           %2
+     CROSS JOIN %3 p
+     WHERE n.situacao = 'F'
+       AND n.data_entrada BETWEEN trunc(:inicio_geral) AND trunc(:fim_geral) + 0.99999
+       AND %4
+       AND (:codigo_empresa = 0 OR n.codigo_empresa = :codigo_empresa)
+       AND (ce.sequencial_categoria_entrada IN (SELECT c.numero FROM karve.clausula_in c
+                                                 WHERE c.chave = 4)
+            OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 4))
+     GROUP BY p.periodo, mq.codigo_familia, mq.nome_grupo, mq.codigo_grupo
+),)SQL";
+
 // The branch once per period, its %1 the period's number and its %2, where
 // it has one, the extra text.
 QString perPeriod(int periods, const char* branch, const QString* extra = nullptr) {
@@ -26,18 +43,81 @@ QString perPeriod(int periods, const char* branch, const QString* extra = nullpt
     return branches.join(QStringLiteral("\n    UNION ALL"));
 }
 
+// The billed sums of a part of the whole period: a month, or the gap
+// between two (%1 the month before, %2 the month after) that only a line
+// billed after 23:59:59 of the first's last day can fall into.
+const char* const kVendaFaturadaParte = R"SQL(
+    SELECT %1 periodo, @VENDA_FATURADA_PARCIAL(:inicio_%1,:fim_%1)@
+       %3
+     GROUP BY vf.codigo_material)SQL";
+const char* const kVendaFaturadaLacuna = R"SQL(
+    SELECT 0 periodo, @VENDA_FATURADA_PARCIAL(:fim_%1,:inicio_%2)@
+       AND vf.data_faturamento > trunc(:fim_%1) + 0.99999
+       AND vf.data_faturamento < trunc(:inicio_%2)
+       %3
+     GROUP BY vf.codigo_material)SQL";
+
+// x within a part's bounds lo and hi (columns of parte p): a gap excludes
+// both.
+QString withinPart(const QString& x, const QString& lo, const QString& hi,
+                   const QString& part = QStringLiteral("p")) {
+    return QStringLiteral("%1 BETWEEN %2.%3 AND %2.%4 AND (%2.lacuna = 0 OR (%1 <> %2.%3 AND "
+                          "%1 <> %2.%4))")
+        .arg(x, part, lo, hi);
+}
+
+// The sums of keys per part (kept exact) as the sums of each period: the
+// parts that are periods one by one, and the whole period (the last, number
+// total) as the sum of all of them, gaps included. Each sum is given as
+// "expression name" pairs over the parts' exact sums.
+QString sumsOfParts(const QString& parts, const QString& keys, const QStringList& sums, int total) {
+    const QString select = sums.join(QStringLiteral(", "));
+    const QString grouped = keys.isEmpty() ? QString() : QStringLiteral(" GROUP BY ") + keys;
+    const QString byPeriod =
+        keys.isEmpty() ? QStringLiteral("periodo") : QStringLiteral("periodo, ") + keys;
+    return QStringLiteral("SELECT periodo%1%2, %3 FROM %4 WHERE periodo > 0 GROUP BY %5\n"
+                          "    UNION ALL\n"
+                          "    SELECT %6 periodo%1%2, %3 FROM %4%7")
+        .arg(keys.isEmpty() ? QString() : QStringLiteral(", "), keys, select, parts, byPeriod,
+             QString::number(total), grouped);
+}
+
 } // namespace
 
-QString ComparativeSql::periodTable(int periods) {
+namespace {
+
+// Periods 1 to `periods` as rows of a sub-query, each ending with `extra`.
+QStringList periodRows(int periods, const QString& extra) {
     QStringList rows;
     // The bounds of whole days are worked out here once: joined to every
     // line, trunc() would run for each line and period.
     for (int p = 1; p <= periods; ++p)
         rows << QStringLiteral("SELECT %1 periodo, :inicio_%1 data_inicial, :fim_%1 data_final, "
                                ":base_%1 data_base, trunc(:inicio_%1) dia_inicial, "
-                               "trunc(:fim_%1) + 0.99999 dia_final FROM karve.dual")
-                    .arg(p);
+                               "trunc(:fim_%1) + 0.99999 dia_final%2 FROM karve.dual")
+                    .arg(p)
+                    .arg(extra);
+    return rows;
+}
+
+} // namespace
+
+QString ComparativeSql::partTable(int parts) {
+    // The periods that tile the whole one, then the gaps between them: the
+    // instants after one's end and before the next's start, which only the
+    // whole period reads (its bounds excluded, lacuna = 1).
+    QStringList rows = periodRows(parts, QStringLiteral(", 0 lacuna"));
+    for (int p = 1; p < parts; ++p)
+        rows << QStringLiteral("SELECT 0 periodo, :fim_%1 data_inicial, :inicio_%2 data_final, "
+                               ":base_%1 data_base, trunc(:fim_%1) + 0.99999 dia_inicial, "
+                               "trunc(:inicio_%2) dia_final, 1 lacuna FROM karve.dual")
+                    .arg(p)
+                    .arg(p + 1);
     return rows.join(QStringLiteral("\n    UNION ALL "));
+}
+
+QString ComparativeSql::periodTable(int periods) {
+    return periodRows(periods, QString()).join(QStringLiteral("\n    UNION ALL "));
 }
 
 QString ComparativeSql::stockPositions(const QList<PeriodLimits>& limits, int limitCount) {
@@ -128,8 +208,61 @@ estoque AS (
              periods.join(QStringLiteral("\n    UNION ALL\n    ")));
 }
 
+namespace {
+
+// Purchases and billed sums per period. Read period by period, the whole
+// period among them; or, when the other periods tile it, read once per part
+// with exact sums, the whole period's added from its parts (gaps included),
+// so it still equals a single run of it to the last bit.
+QString purchasesAndBilling(int periods, bool totalFromParts, const QString& billedMaterials) {
+    if (!totalFromParts)
+        return QString::fromLatin1(kCompraPeriodo)
+                   .arg(QStringLiteral("compra"), QStringLiteral("@COMPRA@"),
+                        QStringLiteral("periodo"),
+                        QStringLiteral("n.data_entrada BETWEEN p.dia_inicial AND p.dia_final")) +
+               QStringLiteral("\nvenda_faturada_material AS (%1\n),")
+                   .arg(perPeriod(periods, kVendaFaturadaPeriodo, &billedMaterials));
+    const int parts = periods - 1;
+    QStringList billed;
+    for (int p = 1; p <= parts; ++p)
+        billed << QString::fromLatin1(kVendaFaturadaParte).arg(p).arg(billedMaterials);
+    for (int p = 1; p < parts; ++p)
+        billed << QString::fromLatin1(kVendaFaturadaLacuna).arg(p).arg(p + 1).arg(billedMaterials);
+    const QString groupKeys = QStringLiteral("codigo_familia, nome_grupo, codigo_grupo");
+    return QStringLiteral("\nparte AS (\n    %1\n),").arg(ComparativeSql::partTable(parts)) +
+           QString::fromLatin1(kCompraPeriodo)
+               .arg(QStringLiteral("compra_parte"), QStringLiteral("@COMPRA_PARCIAL@"),
+                    QStringLiteral("parte"),
+                    withinPart(QStringLiteral("n.data_entrada"), QStringLiteral("dia_inicial"),
+                               QStringLiteral("dia_final"))) +
+           QStringLiteral(R"SQL(
+compra AS (
+    %1
+),
+venda_faturada_parte AS (%2
+),
+venda_faturada_material AS (
+    %3
+),)SQL")
+               .arg(sumsOfParts(
+                        QStringLiteral("compra_parte"), groupKeys,
+                        {QStringLiteral("nvl(karve_soma_parcelas(quantidade), 0) quantidade"),
+                         QStringLiteral("nvl(karve_soma_parcelas(peso), 0) peso"),
+                         QStringLiteral("nvl(karve_soma_parcelas(valor), 0) valor")},
+                        periods),
+                    billed.join(QStringLiteral("\n    UNION ALL")),
+                    sumsOfParts(QStringLiteral("venda_faturada_parte"),
+                                QStringLiteral("codigo_material"),
+                                {QStringLiteral("karve_soma_parcelas(quantidade) quantidade"),
+                                 QStringLiteral("karve_soma_parcelas(peso) peso"),
+                                 QStringLiteral("karve_soma_parcelas(valor) valor")},
+                                periods));
+}
+
+} // namespace
+
 QString ComparativeSql::relatorio(const QList<PeriodLimits>& limits, int limitCount,
-                                  bool materialsNarrowed) {
+                                  bool materialsNarrowed, bool totalFromParts) {
     const int periods = static_cast<int>(limits.size());
     const QString billedMaterials =
         materialsNarrowed ? QStringLiteral("AND vf.codigo_material IN (SELECT codigo_material "
@@ -140,22 +273,7 @@ QString ComparativeSql::relatorio(const QList<PeriodLimits>& limits, int limitCo
 WITH periodo AS (
     %1
 ),
-@MATERIAL_QUALIFICADO@,%2
-compra AS (
-    SELECT p.periodo, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
-           @COMPRA@
-     CROSS JOIN periodo p
-     WHERE n.situacao = 'F'
-       AND n.data_entrada BETWEEN trunc(:inicio_geral) AND trunc(:fim_geral) + 0.99999
-       AND n.data_entrada BETWEEN p.dia_inicial AND p.dia_final
-       AND (:codigo_empresa = 0 OR n.codigo_empresa = :codigo_empresa)
-       AND (ce.sequencial_categoria_entrada IN (SELECT c.numero FROM karve.clausula_in c
-                                                 WHERE c.chave = 4)
-            OR NOT EXISTS (SELECT 1 FROM karve.clausula_in c WHERE c.chave = 4))
-     GROUP BY p.periodo, mq.codigo_familia, mq.nome_grupo, mq.codigo_grupo
-),
-venda_faturada_material AS (%3
-),
+@MATERIAL_QUALIFICADO@,%2%3
 venda_faturada AS (
     SELECT f.periodo, mq.codigo_grupo, mq.nome_grupo, mq.codigo_familia,
            SUM(f.quantidade) quantidade, SUM(f.peso) peso, SUM(f.valor) valor
@@ -254,18 +372,60 @@ SELECT g.periodo PERIODO, g.codigo_grupo CODIGO_GRUPO, g.nome_grupo NOME_GRUPO,
  ORDER BY g.periodo, g.codigo_grupo, g.nome_grupo
 )SQL")
             .arg(periodTable(periods), stockPositions(limits, limitCount),
-                 perPeriod(periods, kVendaFaturadaPeriodo, &billedMaterials)));
+                 purchasesAndBilling(periods, totalFromParts, billedMaterials)));
 }
 
 } // namespace karve::reports
 
 namespace karve::reports {
 
-QString ComparativeSql::recebimentos(int periods) {
-    return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
+QString ComparativeSql::recebimentos(int periods, bool totalFromParts) {
+    // With the whole period added from its parts, each receipt is read once,
+    // for its part; the whole period's titles are those of all its parts.
+    const QString parts = totalFromParts ? QStringLiteral("parte") : QStringLiteral("periodo");
+    const QString total = QString::number(periods);
+    const QString partsCte =
+        totalFromParts ? QStringLiteral("\nparte AS (\n    %1\n),").arg(partTable(periods - 1))
+                       : QString();
+    const QString within =
+        totalFromParts ? withinPart(QStringLiteral("r.data"), QStringLiteral("data_inicial"),
+                                    QStringLiteral("data_final"))
+                       : QStringLiteral("r.data BETWEEN p.data_inicial AND p.data_final");
+    const QString titles =
+        totalFromParts
+            ? QStringLiteral("SELECT DISTINCT periodo, sequencial_titulo_receber\n"
+                             "      FROM (SELECT rp.periodo, rp.sequencial_titulo_receber\n"
+                             "              FROM recebimento_periodo rp WHERE rp.periodo > 0\n"
+                             "            UNION ALL\n"
+                             "            SELECT %1, rp.sequencial_titulo_receber\n"
+                             "              FROM recebimento_periodo rp) tp")
+                  .arg(total)
+            : QStringLiteral("SELECT DISTINCT rp.periodo, rp.sequencial_titulo_receber "
+                             "FROM recebimento_periodo rp");
+    const QString sums =
+        totalFromParts
+            ? sumsOfParts(QStringLiteral("recebimento_parte"), QString(),
+                          {QStringLiteral("karve_soma_parcelas(acrescimo) acrescimo"),
+                           QStringLiteral("karve_soma_parcelas(desconto) desconto")},
+                          periods)
+            : QStringLiteral("SELECT rp.periodo, SUM(rp.acrescimo) acrescimo, SUM(rp.desconto) "
+                             "desconto\n"
+                             "               FROM recebimento_periodo rp\n"
+                             "              GROUP BY rp.periodo");
+    const QString partSums =
+        totalFromParts
+            ? QStringLiteral("\nrecebimento_parte AS (\n"
+                             "    SELECT rp.periodo, karve_soma_parcial(rp.acrescimo) acrescimo,\n"
+                             "           karve_soma_parcial(rp.desconto) desconto\n"
+                             "      FROM recebimento_periodo rp\n"
+                             "     GROUP BY rp.periodo\n"
+                             "),")
+            : QString();
+    return IncomeStatementSqlFragments::expand(
+        QStringLiteral(R"SQL(
 WITH periodo AS (
     %1
-),
+),%2
 recebimento_periodo AS (
     SELECT p.periodo, r.sequencial_titulo_receber,
            nvl(r.acrescimo1, 0) + nvl(r.acrescimo2, 0) acrescimo,
@@ -286,14 +446,14 @@ recebimento_periodo AS (
               JOIN karve_fin.tipo_baixa tb ON tb.codigo_tipo_baixa = r.codigo_tipo_baixa
              WHERE tb.tipo IN ('D', 'F', 'N')
                AND r.data BETWEEN :inicio_geral AND :fim_geral) r
-     CROSS JOIN periodo p
+     CROSS JOIN %3 p
      WHERE r.data <= p.data_base
-       AND r.data BETWEEN p.data_inicial AND p.data_final
+       AND %4
        AND @TITULO_RECEBER_VALIDO@
 ),
 titulo_periodo AS (
-    SELECT DISTINCT rp.periodo, rp.sequencial_titulo_receber FROM recebimento_periodo rp
-),
+    %5
+),%7
 abatimento_titulo AS (
     SELECT tp.periodo, it.sequencial_titulo_receber,
            SUM(nvl(to_number(it.complemento), 0)) abatimento
@@ -321,15 +481,13 @@ abatimento_titulo AS (
 SELECT p.periodo PERIODO, nvl(r.acrescimo, 0) ACRESCIMO,
        nvl(r.desconto, 0) + nvl(a.abatimento, 0) DESCONTO
   FROM periodo p
-  LEFT JOIN (SELECT rp.periodo, SUM(rp.acrescimo) acrescimo, SUM(rp.desconto) desconto
-               FROM recebimento_periodo rp
-              GROUP BY rp.periodo) r ON r.periodo = p.periodo
+  LEFT JOIN (%6) r ON r.periodo = p.periodo
   LEFT JOIN (SELECT ab.periodo, SUM(ab.abatimento) abatimento
                FROM abatimento_titulo ab
               GROUP BY ab.periodo) a ON a.periodo = p.periodo
  ORDER BY p.periodo
 )SQL")
-                                                   .arg(periodTable(periods)));
+            .arg(periodTable(periods), partsCte, parts, within, titles, sums, partSums));
 }
 
 QString ComparativeSql::pagamento(int periods) {
@@ -384,17 +542,53 @@ SELECT p.periodo PERIODO, nvl(m.acrescimo, 0) PAGAMENTO_ACRESCIMO,
 
 namespace karve::reports {
 
-QString ComparativeSql::despesaContabil(int periods) {
-    return IncomeStatementSqlFragments::expand(QStringLiteral(R"SQL(
+QString ComparativeSql::despesaContabil(int periods, bool totalFromParts) {
+    // With the whole period added from its parts, each payment and bank
+    // movement is read once, for its part, and the sums per account kept
+    // exact until the whole period's are added.
+    const QString parts = totalFromParts ? QStringLiteral("parte") : QStringLiteral("periodo");
+    const QString partsCte =
+        totalFromParts ? QStringLiteral("\nparte AS (\n    %1\n),").arg(partTable(periods - 1))
+                       : QString();
+    auto within = [&](const QString& x, bool day) {
+        const QString lo = day ? QStringLiteral("dia_inicial") : QStringLiteral("data_inicial");
+        const QString hi = day ? QStringLiteral("dia_final") : QStringLiteral("data_final");
+        if (totalFromParts)
+            return withinPart(x, lo, hi, QStringLiteral("pe"));
+        return day ? QStringLiteral("%1 BETWEEN pe.data_inicial AND pe.data_final + 0.99999").arg(x)
+                   : QStringLiteral("%1 BETWEEN pe.data_inicial AND pe.data_final").arg(x);
+    };
+    const QString keys = QStringLiteral("codigo_empenho, codigo_objeto_custo");
+    const QString sums =
+        totalFromParts
+            ? QStringLiteral("despesa_parte AS (\n"
+                             "    SELECT m.periodo, m.codigo_empenho, m.codigo_objeto_custo,\n"
+                             "           karve_soma_parcial(m.valor) valor\n"
+                             "      FROM movimento m\n"
+                             "@FILTRO_DESPESA@\n"
+                             "     GROUP BY m.periodo, m.codigo_empenho, m.codigo_objeto_custo\n"
+                             "),\n"
+                             "despesa_codigo AS (\n    %1\n)")
+                  .arg(sumsOfParts(QStringLiteral("despesa_parte"), keys,
+                                   {QStringLiteral("karve_soma_parcelas(valor) valor")}, periods))
+            : QStringLiteral("despesa_codigo AS (\n"
+                             "    SELECT m.periodo, m.codigo_empenho, m.codigo_objeto_custo, "
+                             "SUM(m.valor) valor\n"
+                             "      FROM movimento m\n"
+                             "@FILTRO_DESPESA@\n"
+                             "     GROUP BY m.periodo, m.codigo_empenho, m.codigo_objeto_custo\n"
+                             ")");
+    return IncomeStatementSqlFragments::expand(
+        QStringLiteral(R"SQL(
 WITH periodo AS (
     %1
-),
+),%2
 @PAGAMENTO_DESPESA@,
 pagamento_periodo AS (
     SELECT pe.periodo, p.sequencial_titulo_pagar, p.valor_liquido, t.valor valor_titulo
       FROM pagamento p
       JOIN karve_fin.titulo_pagar t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar
-     CROSS JOIN periodo pe
+     CROSS JOIN %3 pe
      WHERE t.situacao_aprovacao <> 'R'
        AND (:codigo_empresa_local = 0 OR t.codigo_empresa_local = :codigo_empresa_local)
        AND (:codigo_empresa = 0 OR t.codigo_empresa = :codigo_empresa)
@@ -405,11 +599,10 @@ pagamento_periodo AS (
             OR (:tipo_data = 'C'
                 AND trunc(t.data_criacao) BETWEEN :inicio_geral AND :fim_geral))
        AND p.data <= pe.data_base
-       AND ((:tipo_data = 'V' AND t.data_vencimento BETWEEN pe.data_inicial AND pe.data_final)
-            OR (:tipo_data = 'B' AND p.data BETWEEN pe.data_inicial AND pe.data_final)
-            OR (:tipo_data = 'E' AND t.data_emissao BETWEEN pe.data_inicial AND pe.data_final)
-            OR (:tipo_data = 'C'
-                AND trunc(t.data_criacao) BETWEEN pe.data_inicial AND pe.data_final))
+       AND ((:tipo_data = 'V' AND %4)
+            OR (:tipo_data = 'B' AND %5)
+            OR (:tipo_data = 'E' AND %6)
+            OR (:tipo_data = 'C' AND %7))
        AND NOT EXISTS (SELECT 1
                          FROM karve_fin.item_conversao_pagar icp
                          JOIN karve_fin.conversao_titulo_pagar ctp
@@ -430,19 +623,14 @@ movimento AS (
     SELECT pe.periodo, NULL, m.codigo_empenho,
            CASE WHEN :listar_objeto_custo = 1 THEN m.codigo_objeto_custo END, m.valor
       FROM karve_fin.movimento_bancario m
-     CROSS JOIN periodo pe
+     CROSS JOIN %3 pe
      WHERE :listar_movimento_bancario = 1
        AND m.data BETWEEN :inicio_geral AND :fim_geral + 0.99999
-       AND m.data BETWEEN pe.data_inicial AND pe.data_final + 0.99999
+       AND %8
        AND m.data <= pe.data_base
 @MOVIMENTO_BANCARIO_DESPESA@
 ),
-despesa_codigo AS (
-    SELECT m.periodo, m.codigo_empenho, m.codigo_objeto_custo, SUM(m.valor) valor
-      FROM movimento m
-@FILTRO_DESPESA@
-     GROUP BY m.periodo, m.codigo_empenho, m.codigo_objeto_custo
-),
+%9,
 despesa AS (
     SELECT d.periodo, d.codigo_empenho, e.descricao conta_contabil, d.codigo_objeto_custo,
            CASE WHEN :listar_objeto_custo = 1 THEN nvl(o.descricao, 'Sem Objeto de Custo')
@@ -472,7 +660,12 @@ SELECT d.periodo PERIODO, d.codigo_empenho CODIGO_EMPENHO, d.conta_contabil CONT
  ORDER BY d.periodo, d.codigo_objeto_custo NULLS LAST, d.descricao_objeto_custo NULLS LAST,
           d.codigo_empenho NULLS LAST, d.conta_contabil NULLS LAST
 )SQL")
-                                                   .arg(periodTable(periods)));
+            .arg(periodTable(periods), partsCte, parts,
+                 within(QStringLiteral("t.data_vencimento"), false),
+                 within(QStringLiteral("p.data"), false),
+                 within(QStringLiteral("t.data_emissao"), false),
+                 within(QStringLiteral("trunc(t.data_criacao)"), false),
+                 within(QStringLiteral("m.data"), true), sums));
 }
 
 } // namespace karve::reports

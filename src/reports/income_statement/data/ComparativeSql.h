@@ -25,14 +25,27 @@ public:
         int closing;
     };
 
+    // With totalFromParts the last period is the whole of the others, which
+    // follow each other without overlapping: billing, purchases, receipts
+    // and expenses are then read once, for the other periods and the gaps
+    // between them (the instants after one period's last bound and before
+    // the next one's first, which only the whole period reads), with exact
+    // sums (karve_soma_parcial) that are added up for the whole period
+    // (karve_soma_parcelas), giving bit for bit what a single run of it adds.
+    // Stock, returns and payments, cheap, still read the whole period as
+    // one more period.
     static QString relatorio(const QList<PeriodLimits>& limits, int limitCount,
-                             bool materialsNarrowed = false);
-    static QString recebimentos(int periods);
+                             bool materialsNarrowed = false, bool totalFromParts = false);
+    static QString recebimentos(int periods, bool totalFromParts = false);
     static QString pagamento(int periods);
-    static QString despesaContabil(int periods);
+    static QString despesaContabil(int periods, bool totalFromParts = false);
 
     // The periods as a sub-query: periodo, data_inicial, data_final, data_base.
     static QString periodTable(int periods);
+    // The first `parts` periods and the gaps between them as a sub-query:
+    // the columns of periodTable and lacuna (1 for a gap, whose bounds are
+    // then excluded; its periodo is 0).
+    static QString partTable(int parts);
     // The stock positions at every limit and the stock of each period.
     static QString stockPositions(const QList<PeriodLimits>& limits, int limitCount);
 };

@@ -147,10 +147,23 @@ const char* const kVendaFaturada = R"SQL(vf.codigo_material,
            SUM(@VENDA_VALOR_FATURADO@) valor
 @VENDA_FATURADA_ORIGEM({INICIO},{FIM})@)SQL";
 
+// The same sums kept exact (karve_soma_parcial), for a comparative whose
+// whole period adds its parts' sums.
+const char* const kVendaFaturadaParcial = R"SQL(vf.codigo_material,
+           karve_soma_parcial(@VENDA_QUANTIDADE_FATURADA@) quantidade,
+           karve_soma_parcial(@VENDA_PESO_FATURADO@) peso,
+           karve_soma_parcial(@VENDA_VALOR_FATURADO@) valor
+@VENDA_FATURADA_ORIGEM({INICIO},{FIM})@)SQL";
+
 // Purchase sums and the rows they come from.
 const char* const kCompra = R"SQL(nvl(SUM(i.quantidade), 0) quantidade,
            nvl(SUM(@COMPRA_PESO_ITEM@), 0) peso,
            nvl(SUM(@COMPRA_VALOR_ITEM@), 0) valor
+@COMPRA_ORIGEM@)SQL";
+
+const char* const kCompraParcial = R"SQL(karve_soma_parcial(i.quantidade) quantidade,
+           karve_soma_parcial(@COMPRA_PESO_ITEM@) peso,
+           karve_soma_parcial(@COMPRA_VALOR_ITEM@) valor
 @COMPRA_ORIGEM@)SQL";
 
 // The stock records that count: qualified materials of a family, in the listed
@@ -371,6 +384,8 @@ const Fragment kFragments[] = {
     {"FILTRO_DESPESA", kFiltroDespesa},
     {"VENDA_FATURADA", kVendaFaturada},
     {"COMPRA", kCompra},
+    {"VENDA_FATURADA_PARCIAL", kVendaFaturadaParcial},
+    {"COMPRA_PARCIAL", kCompraParcial},
     {"ESTOQUE_ORIGEM", kEstoqueOrigem},
     {"QUANTIDADE_ESTOQUE", kQuantidadeEstoque},
     {"VALOR_ESTOQUE", kValorEstoque},
