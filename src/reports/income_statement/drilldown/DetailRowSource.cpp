@@ -1,5 +1,6 @@
 #include "DetailRowSource.h"
 
+#include "ConnectionInterrupt.h"
 #include "Database.h"
 #include "DateTimeValue.h"
 #include "Query.h"
@@ -16,7 +17,10 @@ QString DetailColumn::caption(int language) const {
 DetailRowSource::DetailRowSource() = default;
 
 DetailRowSource::~DetailRowSource() {
-    // The query and the snapshot end before the connection they read on.
+    // The query and the snapshot end before the connection they read on, and
+    // an interrupt from another thread no longer reaches it.
+    if (m_interrupt)
+        m_interrupt->disarm();
     m_rows.reset();
     m_snapshot.reset();
     m_database.reset();

@@ -12,6 +12,7 @@
 #include <memory>
 
 namespace karve::db {
+class ConnectionInterrupt;
 class Database;
 class Query;
 class ReadSnapshot;
@@ -89,6 +90,7 @@ private:
     QString m_sql;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::shared_ptr<db::ConnectionInterrupt> m_interrupt; // disarmed before the connection closes
     std::unique_ptr<db::Session> m_session;
     std::unique_ptr<db::Database> m_database;
     std::unique_ptr<db::ReadSnapshot> m_snapshot;

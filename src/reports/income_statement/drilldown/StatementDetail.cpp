@@ -6,6 +6,7 @@
 #include "StatementRunner.h"
 
 #include "Connection.h"
+#include "ConnectionInterrupt.h"
 #include "Database.h"
 #include "Exception.h"
 #include "Query.h"
@@ -167,13 +168,23 @@ IncomeStatementParameters StatementDetail::parametersFor(const IncomeStatementPa
 }
 
 std::unique_ptr<DetailRowSource> StatementDetail::open(const IncomeStatementParameters& params,
-                                                       const DetailFigure& figure) {
-    if (params.warehouses.isEmpty())
-        throw Exception(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
+                                                       const DetailFigure& figure,
+                                                       const Interruptible& interruptible) {
     db::Database* source = db::Session::defaultSession().findDatabase(QStringLiteral("Data_Base"));
     if (!source)
         throw EDatabaseError(QStringLiteral("Unknown database: Data_Base"));
     const db::Connection* connection = source->requireConnection();
+    return open(StatementRunner::driverOf(*connection), connection->params(), params, figure,
+                interruptible);
+}
+
+std::unique_ptr<DetailRowSource> StatementDetail::open(const QString& driver,
+                                                       const db::ParamList& connectionParams,
+                                                       const IncomeStatementParameters& params,
+                                                       const DetailFigure& figure,
+                                                       const Interruptible& interruptible) {
+    if (params.warehouses.isEmpty())
+        throw Exception(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
 
     std::unique_ptr<DetailRowSource> detail(new DetailRowSource);
     detail->m_figure = figure;
@@ -191,9 +202,13 @@ std::unique_ptr<DetailRowSource> StatementDetail::open(const IncomeStatementPara
     detail->m_session = std::make_unique<db::Session>(QStringLiteral("StatementDetail"));
     detail->m_database = std::make_unique<db::Database>(nullptr, detail->m_session.get());
     detail->m_database->setDatabaseName(QStringLiteral("Data_Base"));
-    detail->m_database->setDriverName(StatementRunner::driverOf(*connection));
-    detail->m_database->setParams(connection->params());
+    detail->m_database->setDriverName(driver);
+    detail->m_database->setParams(connectionParams);
     detail->m_database->open();
+    detail->m_interrupt =
+        std::make_shared<db::ConnectionInterrupt>(*detail->m_database->connection());
+    if (interruptible)
+        interruptible(detail->m_interrupt);
     {
         db::ThreadSession own(*detail->m_session);
         IncomeStatementData::writeValueLists(params);
