@@ -216,28 +216,6 @@ std::unique_ptr<DetailRowSource> StatementDetail::open(const QString& driver,
         detail->m_header = IncomeStatementHeaderTexts::fromParameters(params);
     }
 
-    // Count and sums first: the rows then stream without another statement
-    // in between.
-    QStringList sums{QStringLiteral("COUNT(*)")};
-    for (int c = 0; c < detail->m_columns.size(); ++c)
-        if (detail->m_columns.at(c).summed)
-            sums << QStringLiteral("SUM(%1)").arg(names.at(c));
-    db::Query totals(nullptr, detail->m_session.get());
-    totals.setSqlText(QStringLiteral("SELECT %1 FROM (%2) detalhe")
-                          .arg(sums.join(QStringLiteral(", ")), detail->m_sql));
-    detail->m_bind(totals);
-    totals.open();
-    detail->m_rowCount = totals.field(0)->value().toLongLong();
-    int next = 1;
-    for (const DetailColumn& column : detail->m_columns) {
-        if (!column.summed) {
-            detail->m_totals << QVariant();
-            continue;
-        }
-        const QVariant v = totals.field(next++)->value();
-        detail->m_totals << QVariant(v.isNull() ? 0.0 : v.toDouble());
-    }
-    totals.close();
     detail->openRows();
     return detail;
 }
