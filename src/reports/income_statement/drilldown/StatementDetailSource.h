@@ -39,6 +39,8 @@ public:
     bool atEnd() const override;
     int sumColumn() const override;
     double sum() const override;
+    // The rows of the detail (0 before open()).
+    qint64 rowCount() const { return m_rows ? m_rows->rowCount() : 0; }
 
     // A figure as the printed statement names it: the command line's name,
     // with "@period=N" or "@period=total" in a comparative statement.
