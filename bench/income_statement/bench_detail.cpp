@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
                    .arg(Spread::of(salesRatios).text(3));
         out << QStringLiteral("Ratio largest account / statement: %1 (target <= 0.5)\n")
                    .arg(Spread::of(expenseRatios).text(3));
-        out << QStringLiteral("First 200 rows ms (open, then the first fetch, the count and sums with it): group's "
+        out << QStringLiteral("First 200 rows ms (open, then the first fetch, the count and sums "
+                              "with it): group's "
                               "sales %1; largest account %2\n")
                    .arg(Spread::of(salesFirst).text(1), Spread::of(expenseFirst).text(1));
         QList<DetailFigure> figures{sales, expense};
