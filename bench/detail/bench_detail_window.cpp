@@ -1,7 +1,9 @@
 // The detail window on a long detail: time from the activation of a figure
 // to the first rows painted, rows read by then, and the process's peak
 // memory after reading every row (scrolling to the end), sorting and both
-// exports.
+// exports; then the same detail read on a thread of its own (the way the
+// statement window opens one): time to the first rows painted, and a sort
+// that reads the rest there.
 //   bench_detail_window [ROWS] [ROUNDS]
 #include "DetailExport.h"
 #include "DetailTableModel.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -88,6 +91,37 @@ int main(int argc, char** argv) {
                                        QStringLiteral("Total"));
     std::printf("workbook from a fresh window: %.0f ms, peak %.1f MB\n", step.nsecsElapsed() / 1e6,
                 bench::peakMb());
+    delete window;
+
+    QList<double> background;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        window = printing::DetailWindow::openInBackground(
+            [rows] {
+                return std::make_unique<host::SyntheticDetailSource>(
+                    QStringLiteral("sales:group=10"), rows);
+            },
+            1, &owner);
+        while (window->opening())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window->grid()->viewport()->repaint();
+        QCoreApplication::processEvents();
+        background << timer.nsecsElapsed() / 1e6;
+        if (round + 1 < rounds)
+            delete window;
+    }
+    std::printf("read in the background, first rows painted: %s ms\n",
+                qPrintable(bench::Spread::of(background).text(1)));
+    step.restart();
+    bool sorted = false;
+    QObject::connect(&window->model(), &printing::DetailTableModel::sorted, [&] { sorted = true; });
+    window->grid()->horizontalHeader()->setSortIndicator(host::SyntheticDetailSource::kValueColumn,
+                                                         Qt::DescendingOrder);
+    while (!sorted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("read in the background, sorted by value: %.0f ms, peak %.1f MB\n",
+                step.nsecsElapsed() / 1e6, bench::peakMb());
     delete window;
     return 0;
 }

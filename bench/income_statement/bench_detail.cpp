@@ -4,19 +4,26 @@
 // expense account, each opened (own connection, value lists, count and sums)
 // and read to its last row. Both sides write their value lists inside the
 // clock. Prints each round, the min/median/max of each detail's time over
-// the statement's of the same round, and peak memory.
+// the statement's of the same round, and peak memory. Then the time from the
+// open to the first 200 rows as the detail window gets them (the source made
+// and read on the reader's thread, the rows handed back queued), for those
+// two details and for any further figure named (`sales` for every group's).
 //
-//   bench_detail DB DD/MM/YYYY [ROUNDS]
+//   bench_detail DB DD/MM/YYYY [ROUNDS] [FIGURE...]
 //
 // The period is the year ending on the given date, group type "Todos".
 #include "BenchSetup.h"
+#include "Connection.h"
 #include "DetailFigure.h"
+#include "DetailReader.h"
 #include "DetailRowSource.h"
 #include "Exception.h"
 #include "IncomeStatementData.h"
 #include "IncomeStatementFigures.h"
 #include "Query.h"
 #include "StatementDetail.h"
+#include "StatementDetailSource.h"
+#include "StatementRunner.h"
 
 #include "BenchConnection.h"
 #include "PeakMemory.h"
@@ -24,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -75,6 +83,42 @@ qint64 readDetail(const reports::IncomeStatementParameters& p, const DetailFigur
     while (!source->atEnd())
         rows += source->fetch(1000).size();
     return rows;
+}
+
+// Milliseconds from the open to the first rows handed back by a reader on
+// its own thread, and the rows the detail has (its count).
+std::pair<double, qint64> firstRowsThroughReader(db::Database& database,
+                                                 const reports::IncomeStatementParameters& p,
+                                                 const DetailFigure& figure) {
+    const db::Connection* connection = database.requireConnection();
+    const QString driver = reports::StatementRunner::driverOf(*connection);
+    const db::ParamList params = connection->params();
+    reports::StatementDetailSource* made = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    auto reader = printing::DetailReader::inBackground([&] {
+        auto source =
+            std::make_unique<reports::StatementDetailSource>(driver, params, p, figure, 1);
+        made = source.get();
+        return source;
+    });
+    QEventLoop loop;
+    double ms = -1;
+    bool failed = false;
+    QObject::connect(reader.get(), &printing::DetailReader::rowsRead, &loop, [&] {
+        ms = clock.nsecsElapsed() / 1e6;
+        loop.quit();
+    });
+    QObject::connect(reader.get(), &printing::DetailReader::failed, &loop, [&] {
+        failed = true;
+        loop.quit();
+    });
+    reader->start(200);
+    loop.exec();
+    if (failed)
+        std::rethrow_exception(reader->error());
+    // The reader's thread is idle now: the source can be asked for its count.
+    return {ms, made ? made->rowCount() : 0};
 }
 
 } // namespace
@@ -159,9 +203,28 @@ int main(int argc, char** argv) {
                    .arg(Spread::of(salesRatios).text(3));
         out << QStringLiteral("Ratio largest account / statement: %1 (target <= 0.5)\n")
                    .arg(Spread::of(expenseRatios).text(3));
-        out << QStringLiteral("First 200 rows ms (open, count and sums, first fetch): group's "
+        out << QStringLiteral("First 200 rows ms (open, then the first fetch, the count and sums "
+                              "with it): group's "
                               "sales %1; largest account %2\n")
                    .arg(Spread::of(salesFirst).text(1), Spread::of(expenseFirst).text(1));
+        QList<DetailFigure> figures{sales, expense};
+        for (int a = 4; a < args.size(); ++a)
+            figures << DetailFigure::parse(args.at(a));
+        for (const DetailFigure& figure : figures) {
+            QList<double> first;
+            qint64 rows = 0;
+            for (int round = 0; round < rounds; ++round) {
+                const auto [ms, count] = firstRowsThroughReader(connection.database(), p, figure);
+                first << ms;
+                rows = count;
+            }
+            out << QStringLiteral("First 200 rows through the window's reader, %1 (%2 rows): %3 "
+                                  "ms\n")
+                       .arg(figure.text())
+                       .arg(rows)
+                       .arg(Spread::of(first).text(1));
+            out.flush();
+        }
         out << QStringLiteral("Peak memory %1 MB\n").arg(peakMb(), 0, 'f', 1);
         out.flush();
         return 0;

@@ -45,6 +45,14 @@ xlsx::XlsCell cellOf(const QVariant& v, Kind kind) {
     return cell;
 }
 
+void step(DetailExport::Progress* progress) {
+    if (!progress)
+        return;
+    if (progress->stop)
+        Abort();
+    ++progress->rows;
+}
+
 QString csvCell(const QVariant& v, Kind kind) {
     if (kind == Kind::Date && !v.isNull())
         return v.toDate().toString(Qt::ISODate);
@@ -54,11 +62,11 @@ QString csvCell(const QVariant& v, Kind kind) {
 } // namespace
 
 void DetailExport::toWorkbook(DetailTableModel& model, const QString& path,
-                              const QString& sumCaption) {
+                              const QString& sumCaption, Progress* progress) {
     const QList<DetailColumn>& columns = model.columns();
     xlsx::XlsWorkbook book;
     xlsx::XlsSheet& sheet = book.sheet(0);
-    const QStringList header = model.source().header();
+    const QStringList header = model.header();
     int row = 0;
     for (const QString& line : header)
         sheet.setText(row++, 0, line);
@@ -72,12 +80,13 @@ void DetailExport::toWorkbook(DetailTableModel& model, const QString& path,
     // refuses is refused before any row is read); rows are read as it asks.
     int next = 0;
     bool sumWritten = false;
-    const int sumColumn = model.source().sumColumn();
+    const int sumColumn = model.sumColumn();
     auto feed = [&](std::vector<xlsx::XlsCell>& cells) {
         cells.assign(static_cast<size_t>(columns.size()), xlsx::XlsCell());
         if (next == model.rowCount())
             model.readMore(DetailTableModel::kExportBatch);
         if (next < model.rowCount()) {
+            step(progress);
             for (int c = 0; c < columns.size(); ++c)
                 cells[static_cast<size_t>(c)] = cellOf(model.value(next, c), columns.at(c).kind);
             ++next;
@@ -86,14 +95,14 @@ void DetailExport::toWorkbook(DetailTableModel& model, const QString& path,
         if (sumWritten || sumColumn < 0 || sumColumn >= columns.size())
             return false;
         cells[0] = cellOf(sumCaption, Kind::Text);
-        cells[static_cast<size_t>(sumColumn)] = cellOf(model.source().sum(), Kind::Number);
+        cells[static_cast<size_t>(sumColumn)] = cellOf(model.sum(), Kind::Number);
         sumWritten = true;
         return true;
     };
     book.save(path, 0, feed);
 }
 
-void DetailExport::toCsv(DetailTableModel& model, const QString& path) {
+void DetailExport::toCsv(DetailTableModel& model, const QString& path, Progress* progress) {
     OutputFile::check(path);
     QTemporaryFile temporary(QDir(QDir::tempPath()).filePath(QStringLiteral("karve-csv-XXXXXX")));
     if (!temporary.open())
@@ -114,6 +123,7 @@ void DetailExport::toCsv(DetailTableModel& model, const QString& path) {
         cells << csvCell(c.caption, Kind::Text);
     pending += cells.join(QLatin1Char(',')).toUtf8() + '\n';
     model.visitAll([&](int row) {
+        step(progress);
         cells.clear();
         for (int c = 0; c < columns.size(); ++c)
             cells << csvCell(model.value(row, c), columns.at(c).kind);

@@ -4,6 +4,10 @@ namespace karve::printing {
 
 DetailSource::~DetailSource() = default;
 
+void DetailSource::open() {}
+
+void DetailSource::interrupt() {}
+
 bool DetailSource::canDrill(const QVariantList&) const {
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,10 +20,19 @@ struct DetailColumn {
 
 // The rows behind one figure, read a few at a time as the detail window's
 // grid scrolls or an export writes them. Its functions may throw
-// karve::Exception; the window reports it and stops reading.
+// karve::Exception; the window reports it and stops reading. A source is
+// used on one thread (the one that opens it), except interrupt() and
+// canDrill().
 class DetailSource {
 public:
     virtual ~DetailSource();
+
+    // Reads what must be known before the first rows (a connection, the
+    // sums); called once, before anything else but interrupt().
+    virtual void open();
+    // From any thread, at any time after the source is made: the statement
+    // running now (or the next one) fails, and nothing more is read.
+    virtual void interrupt();
 
     // What the rows explain, one line each: the figure, its period and the
     // options in force. The first line is the window's title.
@@ -39,9 +49,12 @@ public:
     virtual double sum() const = 0;
     // Where a row has documents of its own (an entry note's items), their
     // rows; the row is given as the window keeps it (numbers as doubles,
-    // dates as QDate). Null where there is nothing further.
+    // dates as QDate). Null where there is nothing further. canDrill answers
+    // from the row alone, from any thread.
     virtual bool canDrill(const QVariantList& row) const;
     virtual std::unique_ptr<DetailSource> drill(const QVariantList& row);
 };
 
 } // namespace karve::printing
+
+Q_DECLARE_METATYPE(karve::printing::DetailColumn)

@@ -1,6 +1,7 @@
 #include "DetailTableModel.h"
 
 #include "DateTimeValue.h"
+#include "DetailReader.h"
 #include "DisplayFormat.h"
 #include "FormatSettings.h"
 #include "ModuleApplication.h"
@@ -40,9 +41,93 @@ QString numberFormat(int decimals) {
 } // namespace
 
 DetailTableModel::DetailTableModel(std::unique_ptr<DetailSource> source, QObject* parent)
-    : QAbstractTableModel(parent), m_source(std::move(source)), m_columns(m_source->columns()),
-      m_data(static_cast<size_t>(m_columns.size())) {
-    readMore(kBatch);
+    : DetailTableModel(DetailReader::inPlace(std::move(source)), parent) {
+    if (m_error)
+        std::rethrow_exception(m_error);
+}
+
+DetailTableModel::DetailTableModel(std::unique_ptr<DetailReader> reader, QObject* parent)
+    : QAbstractTableModel(parent), m_reader(std::move(reader)) {
+    connect(m_reader.get(), &DetailReader::opened, this, &DetailTableModel::onOpened);
+    connect(m_reader.get(), &DetailReader::rowsRead, this, &DetailTableModel::onRows);
+    connect(m_reader.get(), &DetailReader::failed, this, &DetailTableModel::onFailed);
+    connect(m_reader.get(), &DetailReader::cancelled, this, [this] {
+        m_readingAll = false;
+        m_pendingSort = -2;
+        m_failed = true;
+        Q_EMIT cancelled();
+    });
+    m_reader->start(kBatch);
+}
+
+bool DetailTableModel::reading() const {
+    return m_reader->busy();
+}
+
+void DetailTableModel::onOpened(const QStringList& header, const QList<DetailColumn>& columns,
+                                int sumColumn, double sum) {
+    beginResetModel();
+    m_header = header;
+    m_columns = columns;
+    m_sumColumn = sumColumn;
+    m_sum = sum;
+    m_data.assign(static_cast<size_t>(m_columns.size()), Column());
+    m_opened = true;
+    endResetModel();
+    Q_EMIT opened();
+}
+
+void DetailTableModel::onRows(const QList<QVariantList>& rows, bool atEnd) {
+    m_atEnd = atEnd;
+    if (!rows.isEmpty()) {
+        const int count = static_cast<int>(rows.size());
+        beginInsertRows(QModelIndex(), m_rows, m_rows + count - 1);
+        append(rows);
+        m_rows += count;
+        endInsertRows();
+    }
+    Q_EMIT rowsArrived(static_cast<int>(rows.size()));
+    if (m_readingAll) {
+        if (!m_atEnd) {
+            m_reader->read(kExportBatch);
+            return;
+        }
+        m_readingAll = false;
+        if (m_pendingSort != -2) {
+            const int column = m_pendingSort;
+            m_pendingSort = -2;
+            order(column, m_pendingOrder);
+        }
+        Q_EMIT allRead();
+        return;
+    }
+    if (m_wantMore && !m_atEnd && !m_reader->busy()) {
+        m_wantMore = false;
+        m_reader->read(kBatch);
+    }
+}
+
+void DetailTableModel::onFailed() {
+    m_error = m_reader->error();
+    m_readingAll = false;
+    m_pendingSort = -2;
+    Q_EMIT readingFailed();
+}
+
+void DetailTableModel::readAll() {
+    if (m_atEnd || m_failed || m_error) {
+        if (m_atEnd)
+            Q_EMIT allRead();
+        return;
+    }
+    m_readingAll = true;
+    if (!m_reader->busy())
+        m_reader->read(kExportBatch);
+}
+
+void DetailTableModel::stopReadingAll() {
+    m_readingAll = false;
+    m_pendingSort = -2;
 }
 
 DetailTableModel::~DetailTableModel() = default;
@@ -82,32 +167,35 @@ void DetailTableModel::append(const QList<QVariantList>& rows) {
 }
 
 int DetailTableModel::readMore(int maxRows) {
-    if (m_source->atEnd())
+    if (m_atEnd)
         return 0;
-    const QList<QVariantList> rows = m_source->fetch(maxRows);
-    if (rows.isEmpty())
+    // After a failure the source is not asked again: the failure stands.
+    if (m_error)
+        std::rethrow_exception(m_error);
+    if (m_reader->inBackgroundThread())
         return 0;
-    const int count = static_cast<int>(rows.size());
-    beginInsertRows(QModelIndex(), m_rows, m_rows + count - 1);
-    append(rows);
-    m_rows += count;
-    endInsertRows();
-    return count;
+    const int before = m_rows;
+    m_reader->read(maxRows);
+    if (m_error)
+        std::rethrow_exception(m_error);
+    return m_rows - before;
 }
 
 bool DetailTableModel::canFetchMore(const QModelIndex& parent) const {
-    if (parent.isValid() || m_failed)
-        return false;
-    try {
-        return !m_source->atEnd();
-    } catch (...) {
-        return false;
-    }
+    return !parent.isValid() && m_opened && !m_failed && !m_error && !m_atEnd;
 }
 
 void DetailTableModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid() || m_failed)
+    if (!canFetchMore(parent))
         return;
+    if (m_reader->inBackgroundThread()) {
+        // The rows come later; a request made meanwhile waits for them.
+        if (m_reader->busy())
+            m_wantMore = true;
+        else
+            m_reader->read(kBatch);
+        return;
+    }
     if (!ui::ModuleApplication::instance().guard(this, [this] { readMore(kBatch); }))
         m_failed = true;
 }
@@ -123,37 +211,50 @@ void DetailTableModel::visitAll(const std::function<void(int row)>& visit) {
 }
 
 void DetailTableModel::sort(int column, Qt::SortOrder order) {
+    const bool every = column >= 0 && column < m_columns.size();
+    if (every && !m_atEnd && m_reader->inBackgroundThread()) {
+        // Ordered when the last rows have come, off this thread's reading.
+        m_pendingSort = column;
+        m_pendingOrder = order;
+        readAll();
+        return;
+    }
     ui::ModuleApplication::instance().guard(this, [&] {
-        if (column >= 0)
+        if (every)
             while (!m_failed && readMore(kExportBatch) > 0) {
             }
-        beginResetModel();
-        std::iota(m_order.begin(), m_order.end(), 0);
-        if (column >= 0 && column < m_columns.size()) {
-            const Column& data = m_data[static_cast<size_t>(column)];
-            // Empty cells first when ascending; equal values keep the source's order.
-            auto less = [&](int a, int b) {
-                if (isText(column)) {
-                    const QString& x = data.texts[static_cast<size_t>(a)];
-                    const QString& y = data.texts[static_cast<size_t>(b)];
-                    if (x.isNull() || y.isNull())
-                        return x.isNull() && !y.isNull();
-                    return x.compare(y, Qt::CaseInsensitive) < 0;
-                }
-                const double x = data.numbers[static_cast<size_t>(a)];
-                const double y = data.numbers[static_cast<size_t>(b)];
-                if (std::isnan(x) || std::isnan(y))
-                    return std::isnan(x) && !std::isnan(y);
-                return x < y;
-            };
-            if (order == Qt::AscendingOrder)
-                std::stable_sort(m_order.begin(), m_order.end(), less);
-            else
-                std::stable_sort(m_order.begin(), m_order.end(),
-                                 [&](int a, int b) { return less(b, a); });
-        }
-        endResetModel();
+        this->order(column, order);
     });
+}
+
+void DetailTableModel::order(int column, Qt::SortOrder order) {
+    beginResetModel();
+    std::iota(m_order.begin(), m_order.end(), 0);
+    if (column >= 0 && column < m_columns.size()) {
+        const Column& data = m_data[static_cast<size_t>(column)];
+        // Empty cells first when ascending; equal values keep the source's order.
+        auto less = [&](int a, int b) {
+            if (isText(column)) {
+                const QString& x = data.texts[static_cast<size_t>(a)];
+                const QString& y = data.texts[static_cast<size_t>(b)];
+                if (x.isNull() || y.isNull())
+                    return x.isNull() && !y.isNull();
+                return x.compare(y, Qt::CaseInsensitive) < 0;
+            }
+            const double x = data.numbers[static_cast<size_t>(a)];
+            const double y = data.numbers[static_cast<size_t>(b)];
+            if (std::isnan(x) || std::isnan(y))
+                return std::isnan(x) && !std::isnan(y);
+            return x < y;
+        };
+        if (order == Qt::AscendingOrder)
+            std::stable_sort(m_order.begin(), m_order.end(), less);
+        else
+            std::stable_sort(m_order.begin(), m_order.end(),
+                             [&](int a, int b) { return less(b, a); });
+    }
+    endResetModel();
+    Q_EMIT sorted();
 }
 
 QVariant DetailTableModel::value(int row, int column) const {
@@ -204,10 +305,9 @@ QString DetailTableModel::text(int row, int column) const {
 }
 
 QString DetailTableModel::sumText() const {
-    const int column = m_source->sumColumn();
-    if (column < 0 || column >= m_columns.size() || isText(column))
+    if (m_sumColumn < 0 || m_sumColumn >= m_columns.size() || isText(m_sumColumn))
         return QString();
-    return format(column, m_source->sum());
+    return format(m_sumColumn, m_sum);
 }
 
 QVariant DetailTableModel::data(const QModelIndex& index, int role) const {

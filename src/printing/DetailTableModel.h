@@ -4,17 +4,24 @@
 
 #include <QAbstractTableModel>
 #include <QSet>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace karve::printing {
 
+class DetailReader;
+
 // The rows of a DetailSource for a grid, read as the grid scrolls
 // (canFetchMore/fetchMore) and kept by column: numbers and dates as doubles,
 // texts shared when they repeat (a client's name on every row of its
 // documents), so a detail of a hundred thousand rows stays small. Sorting
 // reads every row first, then orders them without moving them.
+//
+// The source is read through a DetailReader: in place, every call has its
+// rows on return; in the background, the rows come later (rowsArrived), the
+// grid asking again as it scrolls, and a sort waits for the last rows.
 class DetailTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -22,12 +29,25 @@ public:
     static constexpr int kBatch = 200;
     static constexpr int kExportBatch = 2000;
 
-    // Reads the first rows at once; a failure of the source leaves here.
+    // Reads the first rows at once, in place; a failure of the source leaves here.
     explicit DetailTableModel(std::unique_ptr<DetailSource> source, QObject* parent = nullptr);
+    // Starts reading the first rows through the reader: opened(), then
+    // rowsArrived() or readingFailed() / cancelled().
+    explicit DetailTableModel(std::unique_ptr<DetailReader> reader, QObject* parent = nullptr);
     ~DetailTableModel() override;
 
-    DetailSource& source() const { return *m_source; }
+    DetailReader& reader() const { return *m_reader; }
+    // Known once opened.
+    bool isOpened() const { return m_opened; }
+    const QStringList& header() const { return m_header; }
     const QList<DetailColumn>& columns() const { return m_columns; }
+    int sumColumn() const { return m_sumColumn; }
+    double sum() const { return m_sum; }
+    // Every row of the source is here.
+    bool atEnd() const { return m_atEnd; }
+    bool reading() const;
+    // After readingFailed(): what the source raised.
+    std::exception_ptr error() const { return m_error; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -39,11 +59,21 @@ public:
     // module's exception hook and read no further.
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
-    // Reads every row first (the grid's header click). Column -1: the
+    // Reads every row first (the grid's header click); in the background the
+    // order changes when the last rows have come (sorted()). Column -1: the
     // source's order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Reads on until every row is here (allRead(), or readingFailed()/cancelled());
+    // rowsArrived() after each step.
+    void readAll();
+    // Gives up waiting for the last rows (a sort or export cancelled): the
+    // step under way ends, the rows read stay and the grid reads on as it
+    // scrolls.
+    void stopReadingAll();
 
-    // Reads up to maxRows more; 0 at the end. Throws what the source throws.
+    // Reads up to maxRows more; 0 at the end. In place only (in the
+    // background it reads nothing and answers 0 once every row is here).
+    // Throws what the source throws.
     int readMore(int maxRows);
     // Every row in the grid's order, reading the rest as it goes (an export),
     // even after the grid's reading failed. Throws what the source or the
@@ -58,6 +88,14 @@ public:
     QString sumText() const;
     QString format(int column, double value) const;
 
+Q_SIGNALS:
+    void opened();
+    void rowsArrived(int rows);
+    void allRead();
+    void sorted();
+    void readingFailed();
+    void cancelled();
+
 private:
     struct Column {
         std::vector<double> numbers; // NaN: none
@@ -66,8 +104,24 @@ private:
     void append(const QList<QVariantList>& rows);
     const QString& shared(const QString& text);
     bool isText(int column) const;
+    void onOpened(const QStringList& header, const QList<DetailColumn>& columns, int sumColumn,
+                  double sum);
+    void onRows(const QList<QVariantList>& rows, bool atEnd);
+    void onFailed();
+    void order(int column, Qt::SortOrder order);
 
-    std::unique_ptr<DetailSource> m_source;
+    std::unique_ptr<DetailReader> m_reader;
+    bool m_opened = false;
+    bool m_atEnd = false;
+    bool m_wantMore = false;   // the grid asked while a step was under way
+    bool m_readingAll = false; // a sort or an export waits for the last rows
+    int m_pendingSort = -2;    // the sort to make once every row is here (-2: none)
+    Qt::SortOrder m_pendingOrder = Qt::AscendingOrder;
+    int m_lastRead = 0;
+    std::exception_ptr m_error;
+    QStringList m_header;
+    int m_sumColumn = -1;
+    double m_sum = 0;
     QList<DetailColumn> m_columns;
     std::vector<Column> m_data;
     std::vector<int> m_order; // grid row -> kept row

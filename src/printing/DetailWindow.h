@@ -1,11 +1,14 @@
 #pragma once
 
+#include "DetailExport.h"
+#include "DetailReader.h"
 #include "DetailSource.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -26,6 +29,12 @@ public:
     // rows shows the "no documents" message instead and returns null. A
     // failure of the source leaves here, with no window left open.
     static DetailWindow* open(std::unique_ptr<DetailSource> source, int language, QWidget* over);
+    // Shows the window at once, reading on a thread of its own: "reading"
+    // until the first rows come, Cancel (or Esc, or closing) stops the
+    // reading. A detail without rows closes and shows the "no documents"
+    // message; a failure closes it and goes to the module's exception hook.
+    static DetailWindow* openInBackground(DetailReader::Factory factory, int language,
+                                          QWidget* over);
 
     DetailWindow(std::unique_ptr<DetailTableModel> model, int language, QWidget* over);
     ~DetailWindow() override;
@@ -51,12 +60,25 @@ public:
     void exportCsv();
     // Opens the documents of the current row, over this window.
     void drillCurrent();
+    // Reading the first rows (background only).
+    bool opening() const { return m_opening; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    static DetailWindow* open(std::unique_ptr<DetailReader> reader, int language, QWidget* over);
     void updateDrill();
+    void showHeader();
+    void showFirstRows();
+    void readingFailed();
+    // Reads every row (in the background, with a progress window and
+    // Cancel); false when it was cancelled or failed (the failure raised).
+    bool readEveryRow();
+    // The export on a thread of its own while a progress window waits, or
+    // here when the rows are read in place.
+    void runExport(const std::function<void(DetailExport::Progress* progress)>& write);
 
     std::unique_ptr<DetailTableModel> m_model;
     int m_language;
@@ -67,6 +89,11 @@ private:
     QPushButton* m_csv;
     QPushButton* m_drill;
     QPushButton* m_close;
+    bool m_opening = false;
+    bool m_busy = false;                 // an export or its reading is under way
+    bool m_closeAfter = false;           // closing was asked meanwhile
+    QEventLoop* m_wait = nullptr;        // the export's wait, ended by a close
+    std::atomic<bool>* m_stop = nullptr; // the export's writing, stopped by a close
 };
 
 } // namespace karve::printing

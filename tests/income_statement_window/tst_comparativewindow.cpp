@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -183,9 +184,13 @@ private Q_SLOTS:
             for (int i = 0; i < rights; ++i)
                 QTest::keyClick(p->NumEdit1, Qt::Key_Right);
             QTest::keyClick(p->NumEdit1, Qt::Key_Return);
-            if (auto* detail = p->findChild<printing::DetailWindow*>()) {
-                header = detail->header()->text();
-                sum = detail->model().source().sum();
+            // The window is up at once; its rows come from its reading thread.
+            if (QPointer<printing::DetailWindow> detail = p->findChild<printing::DetailWindow*>()) {
+                QTRY_VERIFY_WITH_TIMEOUT(!detail || !detail->opening(), 30000);
+                if (detail && detail->model().rowCount() > 0) {
+                    header = detail->header()->text();
+                    sum = detail->model().sum();
+                }
             }
             p->setModalResult(ui::ModalResult::Cancel);
         });

@@ -1,5 +1,6 @@
 #include "DetailRowSource.h"
 
+#include "ConnectionInterrupt.h"
 #include "Database.h"
 #include "DateTimeValue.h"
 #include "Query.h"
@@ -16,7 +17,10 @@ QString DetailColumn::caption(int language) const {
 DetailRowSource::DetailRowSource() = default;
 
 DetailRowSource::~DetailRowSource() {
-    // The query and the snapshot end before the connection they read on.
+    // The query and the snapshot end before the connection they read on, and
+    // an interrupt from another thread no longer reaches it.
+    if (m_interrupt)
+        m_interrupt->disarm();
     m_rows.reset();
     m_snapshot.reset();
     m_database.reset();
@@ -47,9 +51,32 @@ void DetailRowSource::openRows() {
                     .arg(m_sortOrder == Qt::DescendingOrder ? QStringLiteral("DESC")
                                                             : QStringLiteral("ASC")) +
                 order;
-    m_rows->setSqlText(QStringLiteral("SELECT * FROM (%1) detalhe ORDER BY %2").arg(m_sql, order));
+    // The count and the sums ride on every row: one reading of the detail
+    // gives the first rows and the foot line together (a second statement
+    // for the sums would work the whole detail out again first).
+    QStringList totals{QStringLiteral("COUNT(*) OVER () AS karve_linhas")};
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns.at(c).summed)
+            totals << QStringLiteral("SUM(%1) OVER () AS karve_soma_%2")
+                          .arg(m_columns.at(c).name)
+                          .arg(c);
+    m_rows->setSqlText(QStringLiteral("SELECT detalhe.*, %1 FROM (%2) detalhe ORDER BY %3")
+                           .arg(totals.join(QStringLiteral(", ")), m_sql, order));
     m_bind(*m_rows);
     m_rows->open();
+    const int columns = static_cast<int>(m_columns.size());
+    const bool any = !m_rows->eof();
+    m_rowCount = any ? m_rows->field(columns)->value().toLongLong() : 0;
+    m_totals.clear();
+    int next = columns + 1;
+    for (const DetailColumn& column : m_columns) {
+        if (!column.summed) {
+            m_totals << QVariant();
+            continue;
+        }
+        const QVariant v = any ? m_rows->field(next++)->value() : QVariant();
+        m_totals << QVariant(v.isNull() ? 0.0 : v.toDouble());
+    }
 }
 
 QList<QVariantList> DetailRowSource::fetch(int maxRows) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 namespace karve::db {
+class ConnectionInterrupt;
 class Database;
 class Query;
 class ReadSnapshot;
@@ -36,7 +37,7 @@ struct DetailColumn {
 // The document lines behind one printed figure, read as they are asked for:
 // rows stream from a one-way query, so a detail of any size holds only the
 // rows of the last fetch. Counts and sums are known from the start (read
-// when the source opens, from the same snapshot).
+// with the first row, by the same statement).
 //
 // A source reads on a connection of its own, opened like the window's
 // Data_Base (same driver and parameters) on the thread that opens it, with
@@ -89,6 +90,7 @@ private:
     QString m_sql;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::shared_ptr<db::ConnectionInterrupt> m_interrupt; // disarmed before the connection closes
     std::unique_ptr<db::Session> m_session;
     std::unique_ptr<db::Database> m_database;
     std::unique_ptr<db::ReadSnapshot> m_snapshot;

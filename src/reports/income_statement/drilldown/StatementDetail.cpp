@@ -6,6 +6,7 @@
 #include "StatementRunner.h"
 
 #include "Connection.h"
+#include "ConnectionInterrupt.h"
 #include "Database.h"
 #include "Exception.h"
 #include "Query.h"
@@ -167,13 +168,23 @@ IncomeStatementParameters StatementDetail::parametersFor(const IncomeStatementPa
 }
 
 std::unique_ptr<DetailRowSource> StatementDetail::open(const IncomeStatementParameters& params,
-                                                       const DetailFigure& figure) {
-    if (params.warehouses.isEmpty())
-        throw Exception(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
+                                                       const DetailFigure& figure,
+                                                       const Interruptible& interruptible) {
     db::Database* source = db::Session::defaultSession().findDatabase(QStringLiteral("Data_Base"));
     if (!source)
         throw EDatabaseError(QStringLiteral("Unknown database: Data_Base"));
     const db::Connection* connection = source->requireConnection();
+    return open(StatementRunner::driverOf(*connection), connection->params(), params, figure,
+                interruptible);
+}
+
+std::unique_ptr<DetailRowSource> StatementDetail::open(const QString& driver,
+                                                       const db::ParamList& connectionParams,
+                                                       const IncomeStatementParameters& params,
+                                                       const DetailFigure& figure,
+                                                       const Interruptible& interruptible) {
+    if (params.warehouses.isEmpty())
+        throw Exception(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
 
     std::unique_ptr<DetailRowSource> detail(new DetailRowSource);
     detail->m_figure = figure;
@@ -191,9 +202,13 @@ std::unique_ptr<DetailRowSource> StatementDetail::open(const IncomeStatementPara
     detail->m_session = std::make_unique<db::Session>(QStringLiteral("StatementDetail"));
     detail->m_database = std::make_unique<db::Database>(nullptr, detail->m_session.get());
     detail->m_database->setDatabaseName(QStringLiteral("Data_Base"));
-    detail->m_database->setDriverName(StatementRunner::driverOf(*connection));
-    detail->m_database->setParams(connection->params());
+    detail->m_database->setDriverName(driver);
+    detail->m_database->setParams(connectionParams);
     detail->m_database->open();
+    detail->m_interrupt =
+        std::make_shared<db::ConnectionInterrupt>(*detail->m_database->connection());
+    if (interruptible)
+        interruptible(detail->m_interrupt);
     {
         db::ThreadSession own(*detail->m_session);
         IncomeStatementData::writeValueLists(params);
@@ -201,28 +216,6 @@ std::unique_ptr<DetailRowSource> StatementDetail::open(const IncomeStatementPara
         detail->m_header = IncomeStatementHeaderTexts::fromParameters(params);
     }
 
-    // Count and sums first: the rows then stream without another statement
-    // in between.
-    QStringList sums{QStringLiteral("COUNT(*)")};
-    for (int c = 0; c < detail->m_columns.size(); ++c)
-        if (detail->m_columns.at(c).summed)
-            sums << QStringLiteral("SUM(%1)").arg(names.at(c));
-    db::Query totals(nullptr, detail->m_session.get());
-    totals.setSqlText(QStringLiteral("SELECT %1 FROM (%2) detalhe")
-                          .arg(sums.join(QStringLiteral(", ")), detail->m_sql));
-    detail->m_bind(totals);
-    totals.open();
-    detail->m_rowCount = totals.field(0)->value().toLongLong();
-    int next = 1;
-    for (const DetailColumn& column : detail->m_columns) {
-        if (!column.summed) {
-            detail->m_totals << QVariant();
-            continue;
-        }
-        const QVariant v = totals.field(next++)->value();
-        detail->m_totals << QVariant(v.isNull() ? 0.0 : v.toDouble());
-    }
-    totals.close();
     detail->openRows();
     return detail;
 }

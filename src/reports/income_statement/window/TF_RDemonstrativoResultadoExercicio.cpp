@@ -15,6 +15,10 @@
 #include "StatementDetailSource.h"
 #include "StatementProgressDialog.h"
 #include "StatementRunner.h"
+
+#include "Connection.h"
+#include "Database.h"
+#include "Session.h"
 #include "TF_PesquisaGlobal5.h"
 #include "TF_PesquisaMultiplaSelecao5.h"
 
@@ -1173,12 +1177,21 @@ void TF_RDemonstrativoResultadoExercicio::documentosDaFigura(const QString& figu
             : StatementDetail::parametersFor(execucao.parametros, execucao.divisao, false,
                                              qual.period);
     const int idioma = siLang_F_Print_Form5->language();
-    std::unique_ptr<StatementDetailSource> fonte;
-    {
-        karve::ui::WaitCursor espera;
-        fonte = std::make_unique<StatementDetailSource>(StatementDetail::open(p, qual), idioma);
-    }
-    karve::printing::DetailWindow::open(std::move(fonte), idioma, sobre);
+    // Read on a thread of its own, on a connection made like this one: the
+    // window shows "reading" and stays responsive meanwhile.
+    karve::db::Database* base =
+        karve::db::Session::defaultSession().findDatabase(QStringLiteral("Data_Base"));
+    if (!base)
+        throw karve::EDatabaseError(QStringLiteral("Unknown database: Data_Base"));
+    const karve::db::Connection* conexao = base->requireConnection();
+    const QString driver = StatementRunner::driverOf(*conexao);
+    const karve::db::ParamList parametrosConexao = conexao->params();
+    karve::printing::DetailWindow::openInBackground(
+        [driver, parametrosConexao, p, qual, idioma] {
+            return std::make_unique<StatementDetailSource>(driver, parametrosConexao, p, qual,
+                                                           idioma);
+        },
+        idioma, sobre);
 }
 
 QString TF_RDemonstrativoResultadoExercicio::escolherPlanilha() {
