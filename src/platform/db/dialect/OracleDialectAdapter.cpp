@@ -1,5 +1,7 @@
 #include "OracleDialectAdapter.h"
 
+#include "PostgresExactSum.h"
+
 #include "Exception.h"
 #include "SqlQuote.h"
 #include "SqlTokenizer.h"
@@ -978,13 +980,16 @@ void greatestLeastNulls(Tokens& t) {
 // SUM and AVG add the terms' decimals (a double as its 15-digit decimal,
 // which is the server's own conversion to numeric) exactly and round once,
 // so the result depends neither on the order of the rows nor on the plan,
-// and equals the stand-in's (its sum and avg add the same decimals). AVG is
-// that sum divided by the count, as a double (null without terms, never a
-// division by zero). Scanned from the end, so a sum inside another's
-// argument is rewritten first. (Adding amounts as whole millionths in
-// bigint was tried: the argument then appears nine times, and in the
-// statement's sums of several columns that cost more than the casts.)
+// and equals the stand-in's (its sum and avg add the same decimals); most
+// terms as whole millionths (PostgresExactSum). AVG is that sum divided by
+// the count, as a double (null without terms, never a division by zero).
+// DISTINCT and windows keep one cast to numeric per term: the distinct
+// terms are the decimals, and a frame's sum is not worth the longer text.
+// Scanned from the end, so a sum inside another's argument is rewritten
+// first.
 QString exactSum(const QString& x, const QString& quantifier, const QString& over) {
+    if (quantifier.isEmpty() && over.isEmpty())
+        return PostgresExactSum::of(x);
     return QStringLiteral("CAST(sum(%1CAST(%2 AS numeric))%3 AS double precision)")
         .arg(quantifier, x, over);
 }
