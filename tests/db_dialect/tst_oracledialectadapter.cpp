@@ -702,8 +702,10 @@ void TestOracleDialectAdapter::exactSums() {
             at = server.indexOf(piece, at);
             QVERIFY2(at >= 0, qPrintable(piece + QStringLiteral(" not in ") + server));
         }
-        QCOMPARE(server.count(QLatin1String("CAST(sum(")) +
-                     server.count(QLatin1String("CAST(coalesce(sum(")),
+        // The head of each: millionths with decimals, or one cast per term.
+        QCOMPARE(server.count(QLatin1String("CASE WHEN sum(CASE WHEN")) +
+                     server.count(QLatin1String("CAST(sum(CAST((")) +
+                     server.count(QLatin1String("CAST(sum(DISTINCT CAST((")),
                  decimalSums);
     }
     QVERIFY(!OracleDialectAdapter::adapt(oracle).value(0).contains(QLatin1String("numeric")));

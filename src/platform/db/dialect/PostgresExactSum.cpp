@@ -37,7 +37,16 @@ QString PostgresExactSum::of(const QString& x, const QString& filter) {
                        "numeric) * 0.000001 ELSE CAST(%2 AS numeric) END) FILTER (WHERE %4NOT "
                        "(%5))")
             .arg(inRange, x, micros, when, onGrid);
-    return QStringLiteral("CAST(%1 * 0.000001 + coalesce(%2, 0) AS double precision)")
+    // Without other terms and below 2^53 the millionths' sum is a bigint and
+    // a double exactly, and the quotient of two doubles is rounded once:
+    // the double nearest the sum, without the decimal's conversion through
+    // text (a microsecond a group). The division is the operator's own
+    // function: the module's statements turn '/' into a call that checks
+    // the divisor.
+    return QStringLiteral("CASE WHEN %2 IS NULL AND %1 BETWEEN -9007199254740992 AND "
+                          "9007199254740992 THEN pg_catalog.float8div(CAST(CAST(%1 AS bigint) AS "
+                          "double precision), CAST(1e6 AS double precision)) ELSE CAST(%1 * "
+                          "0.000001 + coalesce(%2, 0) AS double precision) END")
         .arg(whole, rest);
 }
 
