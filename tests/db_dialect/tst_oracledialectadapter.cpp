@@ -1,6 +1,5 @@
 #include "Exception.h"
 #include "OracleDialectAdapter.h"
-#include "PostgresExactSum.h"
 
 #include <QTest>
 #include <atomic>
@@ -51,7 +50,7 @@ void serverRewrite(QLatin1String mark) {
 
 // A sum of x as the server's statement adds it (exactSums looks at the form).
 QString serverSum(const QString& x) {
-    return karve::db::PostgresExactSum::of(QLatin1Char('(') + x + QLatin1Char(')'));
+    return QStringLiteral("CAST(sum(CAST((%1) AS numeric)) AS double precision)").arg(x);
 }
 } // namespace
 
@@ -651,11 +650,11 @@ void TestOracleDialectAdapter::greatestLeastNulls() {
 void TestOracleDialectAdapter::exactSums_data() {
     QTest::addColumn<QString>("oracle");
     QTest::addColumn<QStringList>("pieces"); // each in the server's text, in this order
-    QTest::addColumn<int>("decimalSums");    // exact sums in it
+    QTest::addColumn<int>("decimalSums");    // sums of numeric in it
     QTest::newRow("a sum") << QStringLiteral("select SUM(v.a + 1) s from t v group by v.g")
-                           << QStringList{QStringLiteral("select ") +
-                                          serverSum(QStringLiteral("v.a + 1")) +
-                                          QStringLiteral(" s from t v group by v.g")}
+                           << QStringList{QStringLiteral(
+                                  "select CAST(sum(CAST((v.a + 1) AS numeric)) AS double "
+                                  "precision) s from t v group by v.g")}
                            << 1;
     QTest::newRow("distinct terms")
         << QStringLiteral("select sum(distinct v.a) from t v")
@@ -669,14 +668,14 @@ void TestOracleDialectAdapter::exactSums_data() {
         << 1;
     QTest::newRow("a sum inside a sum's argument")
         << QStringLiteral("select sum(sum(v.a)) over () from t v group by v.g")
-        << QStringList{QStringLiteral("select CAST(sum(CAST((") + serverSum(QStringLiteral("v.a")) +
-                       QStringLiteral(") AS numeric)) over () AS double precision) from t v "
-                                      "group by v.g")}
+        << QStringList{QStringLiteral("select CAST(sum(CAST((CAST(sum(CAST((v.a) AS numeric)) AS "
+                                      "double precision)) AS numeric)) over () AS double "
+                                      "precision) from t v group by v.g")}
         << 2;
     QTest::newRow("an average: the exact sum over the count")
         << QStringLiteral("select avg(v.a) from t v")
-        << QStringList{QStringLiteral("select (\"ora_div\"(") + serverSum(QStringLiteral("v.a")) +
-                       QStringLiteral(", nullif(count((v.a)), 0))) from t v")}
+        << QStringList{QStringLiteral("select (\"ora_div\"(CAST(sum(CAST((v.a) AS numeric)) AS "
+                                      "double precision), nullif(count((v.a)), 0))) from t v")}
         << 1;
     // Not the aggregate: a column or a qualified name.
     QTest::newRow("a column named sum")
@@ -702,11 +701,7 @@ void TestOracleDialectAdapter::exactSums() {
             at = server.indexOf(piece, at);
             QVERIFY2(at >= 0, qPrintable(piece + QStringLiteral(" not in ") + server));
         }
-        // The head of each: millionths with decimals, or one cast per term.
-        QCOMPARE(server.count(QLatin1String("CASE WHEN sum(CASE WHEN")) +
-                     server.count(QLatin1String("CAST(sum(CAST((")) +
-                     server.count(QLatin1String("CAST(sum(DISTINCT CAST((")),
-                 decimalSums);
+        QCOMPARE(server.count(QLatin1String("AS numeric)")), decimalSums);
     }
     QVERIFY(!OracleDialectAdapter::adapt(oracle).value(0).contains(QLatin1String("numeric")));
 }

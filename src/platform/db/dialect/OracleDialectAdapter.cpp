@@ -1,7 +1,5 @@
 #include "OracleDialectAdapter.h"
 
-#include "PostgresExactSum.h"
-
 #include "Exception.h"
 #include "SqlQuote.h"
 #include "SqlTokenizer.h"
@@ -980,16 +978,15 @@ void greatestLeastNulls(Tokens& t) {
 // SUM and AVG add the terms' decimals (a double as its 15-digit decimal,
 // which is the server's own conversion to numeric) exactly and round once,
 // so the result depends neither on the order of the rows nor on the plan,
-// and equals the stand-in's (its sum and avg add the same decimals); most
-// terms as whole millionths (PostgresExactSum). AVG is that sum divided by
-// the count, as a double (null without terms, never a division by zero).
-// DISTINCT and windows keep one cast to numeric per term: the distinct
-// terms are the decimals, and a frame's sum is not worth the longer text.
-// Scanned from the end, so a sum inside another's argument is rewritten
-// first.
+// and equals the stand-in's (its sum and avg add the same decimals). AVG is
+// that sum divided by the count, as a double (null without terms, never a
+// division by zero). Scanned from the end, so a sum inside another's
+// argument is rewritten first. (Adding most terms as whole millionths,
+// PostgresExactSum, halves the cost of the casts over the million billing
+// lines, but writes the argument about twenty times: the statements' texts
+// grow several-fold, and planning them cost more than the casts saved on a
+// small database and in the comparative statement.)
 QString exactSum(const QString& x, const QString& quantifier, const QString& over) {
-    if (quantifier.isEmpty() && over.isEmpty())
-        return PostgresExactSum::of(x);
     return QStringLiteral("CAST(sum(%1CAST(%2 AS numeric))%3 AS double precision)")
         .arg(quantifier, x, over);
 }
