@@ -7,8 +7,9 @@ namespace karve::db {
 // The server's text for an exact sum of doubles: the terms' 15-digit
 // decimals (what the server's cast to numeric gives, and what the stand-in's
 // DecimalSum adds) added exactly and rounded once to a double, null when no
-// term is. The statements' SUM and the host routines' balances are written
-// with it, so both engines give one answer in any order.
+// term is: bit for bit the sum of one cast to numeric per term, at about
+// half its cost on large tables, in a much longer text. The host routines'
+// set functions are written with it.
 class PostgresExactSum {
 public:
     // x: an expression of type double precision (evaluated several times,
