@@ -1,6 +1,18 @@
 #include "PgHostRoutines.h"
 
+#include "PostgresExactSum.h"
+
 namespace karve::pgserver {
+
+namespace {
+
+using karve::db::PostgresExactSum;
+
+// The movements up to each of the set functions' two days.
+const QString kBeforeDay = QStringLiteral("m.data < floor($1) + 1");
+const QString kBeforeOtherDay = QStringLiteral("m.data < floor($2) + 1");
+
+} // namespace
 
 QString PgHostRoutines::definitions() {
     return QStringLiteral(R"SQL(
@@ -203,14 +215,16 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $$
      GROUP BY m.codigo_empresa, m.codigo_almoxarifado, m.codigo_material
 $$;
 
-CREATE FUNCTION karve."karve_mat.saldos_anteriores"(dia double precision,
+)SQL")
+           // The set functions' balances and costs: exact sums of the
+           // movements of every key, for two days in one read.
+           + QStringLiteral(
+                 R"SQL(CREATE FUNCTION karve."karve_mat.saldos_anteriores"(dia double precision,
                                                     outro_dia double precision)
 RETURNS TABLE (material bigint, almoxarifado bigint, valor double precision,
                valor_outro_dia double precision)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT m.codigo_material, m.codigo_almoxarifado,
-           (sum(m.peso::numeric) FILTER (WHERE m.data < floor($1) + 1))::double precision,
-           (sum(m.peso::numeric) FILTER (WHERE m.data < floor($2) + 1))::double precision
+    SELECT m.codigo_material, m.codigo_almoxarifado, %1, %2
       FROM karve_mat.movimento_estoque m
      WHERE m.data < greatest(floor($1), floor($2)) + 1
      GROUP BY m.codigo_material, m.codigo_almoxarifado
@@ -221,20 +235,20 @@ RETURNS TABLE (material bigint, empresa bigint, valor double precision,
                valor_outro_dia double precision)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT m.codigo_material, m.codigo_empresa,
-           CASE WHEN sum(m.peso::numeric) FILTER (WHERE m.data < floor($1) + 1) <> 0
-                THEN (sum(m.valor::numeric) FILTER (WHERE m.data < floor($1) + 1))::double precision
-                     / (sum(m.peso::numeric) FILTER (WHERE m.data < floor($1) + 1))::double precision
-           END,
-           CASE WHEN sum(m.peso::numeric) FILTER (WHERE m.data < floor($2) + 1) <> 0
-                THEN (sum(m.valor::numeric) FILTER (WHERE m.data < floor($2) + 1))::double precision
-                     / (sum(m.peso::numeric) FILTER (WHERE m.data < floor($2) + 1))::double precision
-           END
+           CASE WHEN %1 <> 0 THEN %3 / %1 END,
+           CASE WHEN %2 <> 0 THEN %4 / %2 END
       FROM karve_mat.movimento_estoque m
      WHERE m.data < greatest(floor($1), floor($2)) + 1 AND m.peso > 0
      GROUP BY m.codigo_material, m.codigo_empresa
 $$;
 
-CREATE FUNCTION karve."karve_mat.pkg_conta_corrente_estoque.quantidade_convertida"(
+)SQL")
+                 .arg(PostgresExactSum::of(QStringLiteral("m.peso"), kBeforeDay),
+                      PostgresExactSum::of(QStringLiteral("m.peso"), kBeforeOtherDay),
+                      PostgresExactSum::of(QStringLiteral("m.valor"), kBeforeDay),
+                      PostgresExactSum::of(QStringLiteral("m.valor"), kBeforeOtherDay)) +
+           QStringLiteral(
+               R"SQL(CREATE FUNCTION karve."karve_mat.pkg_conta_corrente_estoque.quantidade_convertida"(
     material bigint, quantidade double precision, unidade text)
 RETURNS double precision LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT $2 * coalesce((SELECT c.fator FROM karve_mat.conversao_unidade c

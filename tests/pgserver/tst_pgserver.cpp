@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Field.h"
 #include "OracleDialectAdapter.h"
+#include "PostgresExactSum.h"
 #include "Query.h"
 #include "ReadSnapshot.h"
 #include "ServerConnection.h"
@@ -661,6 +662,17 @@ private Q_SLOTS:
         std::mt19937 random(4);
         std::shuffle(amounts.begin(), amounts.end(), random);
         QTest::newRow("1,000 amounts") << amounts << 101061.46;
+        // Amounts computed in doubles, an ulp off their decimals.
+        QTest::newRow("amounts an ulp off")
+            << texts({"388.79999999999995", "315.40000000000003", "642.1999999999999"}) << 1346.4;
+        QTest::newRow("more than six decimals")
+            << texts({"0.1234567", "1e-7", "0.0000005", "-2.5e-12"}) << 0.1234572999975;
+        QTest::newRow("about 10^9 and past it")
+            << texts({"999999999.999999", "1000000000.5", "1234567890123.45", "-1000000000.5"})
+            << 1235567890123.449999;
+        // Their millionths are past the largest bigint.
+        QTest::newRow("past the millionths")
+            << texts({"1e13", "0.25", "-1e13", "12345678901234.5"}) << 12345678901234.75;
     }
     void sumsAddExactDecimalsOnBothEngines() {
         QFETCH(QStringList, terms);
@@ -761,6 +773,130 @@ private Q_SLOTS:
                                     .arg(inOrder, 0, 'g', 17)));
         }
         other.exec(QStringLiteral("DROP TABLE public.soma_ordem"));
+    }
+
+    // The server's exact sum adds most terms as whole millionths and the rest
+    // as decimals: bit for bit the sum of every term's decimal, on values of
+    // every kind (amounts, amounts computed in doubles, other fractions, every
+    // magnitude, the bounds of the millionths, infinities, NaN, nulls), alone
+    // and under a filter.
+    void exactSumsEqualTheDecimalSum() {
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set");
+        QSqlQuery q(m_server.server->connection()->database());
+        const auto exec = [&q](const QString& sql) {
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QLatin1Char(' ') + sql));
+        };
+        exec(QStringLiteral("SELECT setseed(0.25)"));
+        // One kind and one magnitude per group, so that no larger term hides
+        // a wrong one.
+        exec(QStringLiteral("CREATE TEMPORARY TABLE parcela AS SELECT i % 800 AS g, CASE i % 8 "
+                            "WHEN 0 THEN floor(random() * 1e9) / 100 "
+                            "WHEN 1 THEN floor(random() * 1e7) / 100 + floor(random() * 1e5) / 100 "
+                            "+ floor(random() * 1e4) / 1000 "
+                            "WHEN 2 THEN floor(random() * 1e6) / 1000 * 1.1 "
+                            "WHEN 3 THEN (random() - 0.5) * 10 ^ ((i % 800) / 8 % 32 - 16) "
+                            "WHEN 4 THEN 1e9 + floor(random() * 2e6 - 1e6) / 1000 "
+                            "WHEN 5 THEN (floor(random() * 2e16) - 1e16) / 100 "
+                            "WHEN 6 THEN -(floor(random() * 1e8) / 1e6) "
+                            "ELSE floor(random() * 1e15) / 1e6 END::double precision AS x "
+                            "FROM generate_series(1, 80000) i "
+                            "UNION ALL SELECT 800, 'Infinity' UNION ALL SELECT 800, 1 "
+                            "UNION ALL SELECT 801, 'Infinity' UNION ALL SELECT 801, '-Infinity' "
+                            "UNION ALL SELECT 802, 'NaN' UNION ALL SELECT 802, 2.5 "
+                            "UNION ALL SELECT 803, NULL UNION ALL SELECT 804, -0.0"));
+        const QString exact = karve::db::PostgresExactSum::of(QStringLiteral("x"));
+        const QString positive =
+            karve::db::PostgresExactSum::of(QStringLiteral("x"), QStringLiteral("x > 0"));
+        exec(QStringLiteral(
+                 "SELECT count(*), count(*) FILTER (WHERE float8send(a) IS DISTINCT FROM "
+                 "float8send(b) OR float8send(c) IS DISTINCT FROM float8send(d)) FROM (SELECT g, "
+                 "%1 a, sum(x::numeric)::float8 b, %2 c, (sum(x::numeric) FILTER (WHERE x > "
+                 "0))::float8 d FROM pg_temp.parcela GROUP BY g) s")
+                 .arg(exact, positive));
+        QVERIFY(q.next());
+        const int groups = q.value(0).toInt();
+        const int differing = q.value(1).toInt();
+        exec(QStringLiteral("DROP TABLE pg_temp.parcela"));
+        QCOMPARE(groups, 805);
+        QCOMPARE(differing, 0);
+    }
+
+    // The balances and average costs the statements join for every key are
+    // the decimal sums of the movements' weights and values, bit for bit.
+    void weightBalancesAndCostsOfEveryKeyAreDecimalSums() {
+        if (!m_haveServer)
+            QSKIP("KARVE_TEST_PG_URI is not set");
+        QSqlQuery q(m_server.server->connection()->database());
+        const auto exec = [&q](const QString& sql) {
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        };
+        // material, weight, value, day offset: rows up to offset 0 count for
+        // the first day.
+        const struct {
+            int material;
+            const char* weight;
+            const char* value;
+            int offset;
+        } rows[] = {
+            {30, "388.79999999999995", "4605.3", -2},
+            {30, "315.40000000000003", "3051.7400000000002", 0},
+            {30, "0.1", "0.1", 1},
+            {31, "1e-7", "1234567890123.45", -1},
+            {31, "0.1234567", "999999999.999999", 0},
+            {31, "2", "1e13", 2},
+            {32, "1000000000.5", "0.3", 0},
+            {32, "-0.5", "-0.1", 1},
+            {33, "-0.0", "7", 1},
+        };
+        int sequence = 200;
+        for (const auto& r : rows)
+            exec(QStringLiteral("insert into karve_mat.movimento_estoque (sequencial_movimento, "
+                                "codigo_empresa, codigo_almoxarifado, codigo_material, data, "
+                                "quantidade, peso, valor) values (%1, 1, 4, %2, %3, 0, %4, %5)")
+                     .arg(++sequence)
+                     .arg(r.material)
+                     .arg(D + r.offset, 0, 'f', 1)
+                     .arg(QString::fromLatin1(r.weight), QString::fromLatin1(r.value)));
+        const QString day = QString::number(D, 'f', 1);
+        const QString otherDay = QString::number(D + 2, 'f', 1);
+        exec(QStringLiteral(
+                 "select count(*), count(*) filter (where float8send(f.valor) is distinct from "
+                 "float8send(r.a) or float8send(f.valor_outro_dia) is distinct from "
+                 "float8send(r.b)) from karve.\"karve_mat.saldos_anteriores\"(%1, %2) f join "
+                 "(select codigo_material, codigo_almoxarifado, (sum(peso::numeric) filter (where "
+                 "data < %1 + 1))::float8 a, (sum(peso::numeric) filter (where data < %2 + "
+                 "1))::float8 b from karve_mat.movimento_estoque where data < %2 + 1 group by 1, "
+                 "2) r on (r.codigo_material, r.codigo_almoxarifado) = (f.material, "
+                 "f.almoxarifado) where f.almoxarifado = 4")
+                 .arg(day, otherDay));
+        QVERIFY(q.next());
+        const int balances = q.value(0).toInt();
+        const int balancesDiffering = q.value(1).toInt();
+        // The company's average cost over its warehouses: the decimal sums of
+        // the positive weights' values over those of the weights.
+        exec(QStringLiteral(
+                 "select count(*), count(*) filter (where float8send(f.valor) is distinct from "
+                 "float8send(r.a) or float8send(f.valor_outro_dia) is distinct from "
+                 "float8send(r.b)) from karve.\"karve_mat.custos_medios\"(%1, %2) f join "
+                 "(select codigo_material, codigo_empresa, case when sum(peso::numeric) filter "
+                 "(where data < %1 + 1) <> 0 then (sum(valor::numeric) filter (where data < %1 + "
+                 "1))::float8 / (sum(peso::numeric) filter (where data < %1 + 1))::float8 end a, "
+                 "case when sum(peso::numeric) filter (where data < %2 + 1) <> 0 then "
+                 "(sum(valor::numeric) filter (where data < %2 + 1))::float8 / (sum(peso::numeric) "
+                 "filter (where data < %2 + 1))::float8 end b from karve_mat.movimento_estoque "
+                 "where data < %2 + 1 and peso > 0 group by 1, 2) r on (r.codigo_material, "
+                 "r.codigo_empresa) = (f.material, f.empresa) where f.material between 30 and 33")
+                 .arg(day, otherDay));
+        QVERIFY(q.next());
+        const int costs = q.value(0).toInt();
+        const int costsDiffering = q.value(1).toInt();
+        exec(QStringLiteral(
+            "delete from karve_mat.movimento_estoque where codigo_almoxarifado = 4"));
+        QCOMPARE(balances, 4);
+        QCOMPARE(balancesDiffering, 0);
+        QCOMPARE(costs, 3);
+        QCOMPARE(costsDiffering, 0);
     }
 
     // The host's built-ins answer as its server documents them, on both

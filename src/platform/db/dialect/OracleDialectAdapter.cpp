@@ -957,9 +957,11 @@ void greatestLeastNulls(Tokens& t) {
 // and equals the stand-in's (its sum and avg add the same decimals). AVG is
 // that sum divided by the count, as a double (null without terms, never a
 // division by zero). Scanned from the end, so a sum inside another's
-// argument is rewritten first. (Adding amounts as whole millionths in
-// bigint was tried: the argument then appears nine times, and in the
-// statement's sums of several columns that cost more than the casts.)
+// argument is rewritten first. (Adding most terms as whole millionths,
+// PostgresExactSum, halves the cost of the casts over the million billing
+// lines, but writes the argument about twenty times: the statements' texts
+// grow several-fold, and planning them cost more than the casts saved on a
+// small database and in the comparative statement.)
 QString exactSum(const QString& x, const QString& quantifier, const QString& over) {
     return QStringLiteral("CAST(sum(%1CAST(%2 AS numeric))%3 AS double precision)")
         .arg(quantifier, x, over);

@@ -10,9 +10,12 @@ QString PostgresOracleFunctions::definitions() {
 CREATE SCHEMA karve_oracle;
 
 -- Priced as cheap: a call that only ever runs when a statement fails must not
--- keep the planner from inlining the functions around it.
+-- keep the planner from inlining the functions around it. Safe in parallel
+-- workers (it only raises, and the leader raises the worker's error): the
+-- functions that inline it, to_number among them, would otherwise keep every
+-- scan they filter (the million billing lines) in one process.
 CREATE FUNCTION karve_oracle.ora_error(message text, culprit anyelement)
-RETURNS double precision LANGUAGE plpgsql STABLE COST 1 AS $$
+RETURNS double precision LANGUAGE plpgsql STABLE PARALLEL SAFE COST 1 AS $$
 BEGIN
     RAISE EXCEPTION USING MESSAGE = message;
 END
