@@ -198,6 +198,62 @@ private Q_SLOTS:
         QCOMPARE(onServer.out, standIn.out);
     }
 
+    // Documents loaded by such a script count in the statement alike on both
+    // engines: stock, a split payable and its payment, dated by literals with
+    // times of day on the period's edges.
+    void statementOverScriptedDataIsTheSameOnBothEngines() {
+        const QString script = QStringLiteral(KARVE_PG_TEST_DATA "/statement_script.sql");
+        const QStringList asOf = {QStringLiteral("--demo"), QStringLiteral("--as-of"),
+                                  QStringLiteral("31/12/2025")};
+        const QString plain = path(QStringLiteral("plain"));
+        const QString loaded = path(QStringLiteral("loaded"));
+        for (const QString& folder : {plain, loaded}) {
+            const ToolRun made =
+                ToolRun::run(kKarveDb, QStringList{QStringLiteral("create"), folder} + asOf);
+            QVERIFY2(made.exitCode == 0, made.err.constData());
+        }
+        const ToolRun standIn = ToolRun::run(kKarveDb, {QStringLiteral("sql"), loaded, script});
+        QVERIFY2(standIn.exitCode == 0, standIn.err.constData());
+        QString server;
+        if (!adminUri().isEmpty()) {
+            server = scratchDatabase(QStringLiteral("scripted"));
+            const ToolRun made =
+                ToolRun::run(kKarveDb, QStringList{QStringLiteral("create"), server} + asOf);
+            QVERIFY2(made.exitCode == 0, made.err.constData());
+            const ToolRun onServer =
+                ToolRun::run(kKarveDb, {QStringLiteral("sql"), server, script});
+            QVERIFY2(onServer.exitCode == 0, onServer.err.constData());
+        }
+        const QList<QStringList> options = {
+            {QStringLiteral("--date-rule"), QStringLiteral("B"), QStringLiteral("--cost-objects")},
+            {QStringLiteral("--date-rule"), QStringLiteral("V")},
+            {QStringLiteral("--date-rule"), QStringLiteral("C"), QStringLiteral("--periods"),
+             QStringLiteral("month")}};
+        auto json = [](const QString& db, const QStringList& more) {
+            const ToolRun run =
+                ToolRun::run(kIncomeStatement,
+                             QStringList{QStringLiteral("--db"), db, QStringLiteral("--company"),
+                                         QStringLiteral("1"), QStringLiteral("--from"),
+                                         QStringLiteral("01/01/2025"), QStringLiteral("--to"),
+                                         QStringLiteral("30/06/2025"), QStringLiteral("--format"),
+                                         QStringLiteral("json")} +
+                                 more);
+            if (run.exitCode != 0)
+                qWarning("%s", run.err.constData());
+            return run.out;
+        };
+        for (const QStringList& more : options) {
+            const QByteArray fromStandIn = json(loaded, more);
+            QVERIFY2(!fromStandIn.isEmpty(), qPrintable(more.join(QLatin1Char(' '))));
+            // The scripted documents must move the figures, or the check below proves nothing.
+            QVERIFY2(fromStandIn != json(plain, more), qPrintable(more.join(QLatin1Char(' '))));
+            if (!server.isEmpty())
+                QCOMPARE(json(server, more), fromStandIn);
+        }
+        if (server.isEmpty())
+            QSKIP("KARVE_TEST_PG_URI is not set: the server side is not checked");
+    }
+
     // A database made before a built-in existed still runs scripts; karve-db
     // names what it lacks and how to get it, and says nothing on a current one.
     void missingBuiltInsAreNamed() {
