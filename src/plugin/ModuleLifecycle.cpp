@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DateTimeValue.h"
+#include "DetailReader.h"
 #include "Exception.h"
 #include "FormatSettings.h"
 #include "LanguageDispatcher.h"
@@ -137,6 +138,7 @@ void ModuleLifecycle::LibExit() {
     // A statement still read in the background stops, and its thread ends,
     // before anything it might use goes.
     reports::StatementRunner::cancelAndWaitAll();
+    printing::DetailReader::cancelAndWaitAll();
     ModuleObjects& o = objects();
     auto release = [](auto& ref) {
         QObject* object = ref.data();

@@ -2,7 +2,10 @@
 
 #include "DetailReaderWorker.h"
 
+#include <QList>
 #include <QThread>
+
+#include <mutex>
 
 namespace karve::printing {
 
@@ -22,6 +25,14 @@ std::shared_ptr<QThread> newReadingThread() {
     return thread;
 }
 
+std::mutex g_liveMutex;
+
+// The readers on threads of their own, for the module's unload.
+QList<DetailReader*>& liveReaders() {
+    static QList<DetailReader*> readers;
+    return readers;
+}
+
 } // namespace
 
 std::unique_ptr<DetailReader> DetailReader::inBackground(Factory factory) {
@@ -39,6 +50,8 @@ DetailReader::DetailReader(std::shared_ptr<QThread> thread, Factory factory)
     if (m_thread) {
         m_worker = new DetailReaderWorker(std::move(factory));
         m_worker->moveToThread(m_thread.get());
+        std::lock_guard lock(g_liveMutex);
+        liveReaders() << this;
     } else {
         m_ownedWorker = std::make_shared<DetailReaderWorker>(std::move(factory));
         m_worker = m_ownedWorker.get();
@@ -63,6 +76,10 @@ DetailReader::~DetailReader() {
     disconnect(m_worker, nullptr, this, nullptr);
     if (!m_thread)
         return;
+    {
+        std::lock_guard lock(g_liveMutex);
+        liveReaders().removeOne(this);
+    }
     // The source closes on its own thread, after the step it is in ends
     // (interrupted, so at once).
     m_worker->cancel();
@@ -96,6 +113,22 @@ void DetailReader::read(int maxRows) {
 
 void DetailReader::cancel() {
     m_worker->cancel();
+}
+
+void DetailReader::cancelAndWaitAll() {
+    QList<DetailReaderWorker*> workers;
+    {
+        std::lock_guard lock(g_liveMutex);
+        for (DetailReader* reader : std::as_const(liveReaders()))
+            workers << reader->m_worker;
+    }
+    for (DetailReaderWorker* worker : std::as_const(workers))
+        worker->cancel();
+    // Readers are destroyed on this thread only, so each worker outlives the
+    // wait; an empty step queued behind the current one returns when it ends.
+    for (DetailReaderWorker* worker : std::as_const(workers))
+        QMetaObject::invokeMethod(
+            worker, [] {}, Qt::BlockingQueuedConnection);
 }
 
 bool DetailReader::cancelRequested() const {

@@ -43,6 +43,10 @@ public:
     // Safe from any thread.
     void cancel();
     bool cancelRequested() const;
+    // Every reader on a thread of its own stops what it reads and returns
+    // once the step it was in has ended, so no source is reading when the
+    // module is unloaded. Window thread only.
+    static void cancelAndWaitAll();
 
     // The source's answer from the row alone (any thread).
     bool canDrill(const QVariantList& row) const;

@@ -3,6 +3,7 @@
 // close while reading ends it cleanly, and a failure or an empty detail
 // leaves no window, with its message.
 #include "DetailFigure.h"
+#include "DetailReader.h"
 #include "DetailRowSource.h"
 #include "DetailTableModel.h"
 #include "DetailWindow.h"
@@ -49,6 +50,8 @@ struct Gate {
     bool interrupted = false;
     bool destroyed = false;
     bool opened = false;
+    bool openEnded = false;
+    int lingerMs = 0; // how long the statement takes to stop once interrupted
     QThread* thread = nullptr;
 };
 
@@ -65,6 +68,12 @@ public:
         m_gate->opened = true;
         m_gate->changed.notify_all();
         m_gate->changed.wait(lock, [this] { return m_gate->interrupted; });
+        if (m_gate->lingerMs > 0) {
+            lock.unlock();
+            QThread::msleep(static_cast<unsigned long>(m_gate->lingerMs));
+            lock.lock();
+        }
+        m_gate->openEnded = true;
         throw EDatabaseError(QStringLiteral("interrupted"));
     }
     void interrupt() override {
@@ -212,6 +221,32 @@ private Q_SLOTS:
         QVERIFY(gate->thread && gate->thread != QThread::currentThread());
         QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join('\n')));
         QVERIFY(rec.messages.isEmpty());
+    }
+
+    // Unloading the module stops a detail still reading and waits until its
+    // statement has ended; the window itself goes later, with its owner.
+    void unloadStopsReadersAndWaits() {
+        auto gate = std::make_shared<Gate>();
+        gate->lingerMs = 300;
+        QWidget owner;
+        QPointer<DetailWindow> w = DetailWindow::openInBackground(
+            [gate] { return std::make_unique<GatedSource>(gate); }, 1, &owner);
+        QVERIFY(w);
+        {
+            std::unique_lock lock(gate->mutex);
+            QVERIFY(gate->changed.wait_for(lock, std::chrono::seconds(30),
+                                           [&] { return gate->opened; }));
+        }
+        printing::DetailReader::cancelAndWaitAll();
+        {
+            std::lock_guard lock(gate->mutex);
+            QVERIFY(gate->interrupted);
+            QVERIFY(gate->openEnded);
+        }
+        delete w.data();
+        std::lock_guard lock(gate->mutex);
+        QVERIFY(gate->destroyed);
+        QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join('\n')));
     }
 
     // A real detail closed at once, before its reading thread has answered.
