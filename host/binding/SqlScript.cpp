@@ -7,6 +7,7 @@
 #include "Query.h"
 #include "SqlQuote.h"
 
+#include <QHash>
 #include <QTextStream>
 
 namespace karve::host {
@@ -80,8 +81,15 @@ QList<db::OracleResultTypes::Column> tableColumns(const QString& databaseAlias,
 // dates, and expressions over dates, which both engines return as numbers.
 QList<bool> dateColumns(const db::Query& q, const QString& statement,
                         const QString& databaseAlias) {
-    const QList<db::OracleResultTypes::Type> types = db::OracleResultTypes::columns(
-        statement, [&](const QStringList& name) { return tableColumns(databaseAlias, name); });
+    // A table named again (a sub-select, a self-join) is read once.
+    QHash<QStringList, QList<db::OracleResultTypes::Column>> known;
+    const QList<db::OracleResultTypes::Type> types =
+        db::OracleResultTypes::columns(statement, [&](const QStringList& name) {
+            auto at = known.constFind(name);
+            if (at == known.constEnd())
+                at = known.insert(name, tableColumns(databaseAlias, name));
+            return *at;
+        });
     QList<bool> dates;
     for (int i = 0; i < q.fieldCount(); ++i)
         dates << (q.field(i)->isDate() || (types.size() == q.fieldCount() &&
